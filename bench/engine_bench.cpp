@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+// Engine throughput beside a plain buffered copy of the same bytes, and the engine's peak memory.
+//
+//   engine_bench            generates a 100 MB page and a folder of 500 mixed pages, measures both
+//   engine_bench FILE...    measures the given files
+#include "bench/BenchUtil.h"
+
+#include "engine/CHtmlFormatter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A list set like the shipped readable level, so that the engine does its full work per tag.
+constexpr char kBlock[] = "HTML\nHEAD\nBODY\nDIV\nSECTION\nARTICLE\nNAV\nHEADER\nFOOTER\nMAIN\nASIDE\nTABLE\n"
+                          "THEAD\nTBODY\nTR\nUL\nOL\nDL\nFORM\nBLOCKQUOTE\nSTYLE\nNOSCRIPT\n";
+constexpr char kFCr[] = "TITLE\nMETA\nLINK\nH1\nH2\nH3\nH4\nH5\nH6\nP\nLI\nDT\nDD\nTD\nTH\nBR\nHR\nIMG\n!\n";
+constexpr char kBCr[] = "/TITLE\nMETA\nLINK\n/H1\n/H2\n/H3\n/H4\n/H5\n/H6\n/P\n/LI\n/DT\n/DD\n/TD\n/TH\nBR\nHR\n";
+
+bf::CHtmlFormatter MakeFormatter()
+{
+    bf::CHtmlFormatter f;
+    f.SetTagLists(kBlock, kFCr, kBCr);
+    return f;
+}
+
+struct Figures
+{
+    double bytes = 0;
+    double copySeconds = 0;
+    double engineSeconds = 0;
+};
+
+Figures Measure(const std::vector<std::string>& files, const std::string& scratch)
+{
+    const bf::CHtmlFormatter f = MakeFormatter();
+    Figures fig;
+    for (const auto& p : files)
+        fig.bytes += static_cast<double>(bf::bench::FileSize(p));
+    const std::string out = scratch + "/out.html";
+    fig.copySeconds = bf::bench::BestSeconds(3, [&] {
+        for (const auto& p : files)
+            bf::bench::CopyFile(p, out);
+    });
+    fig.engineSeconds = bf::bench::BestSeconds(3, [&] {
+        for (const auto& p : files) {
+            std::int64_t before = 0, after = 0;
+            if (!f.Reformat(p.c_str(), out.c_str(), &before, &after, false, true))
+                std::fprintf(stderr, "cannot clean %s\n", p.c_str());
+        }
+    });
+    ::unlink(out.c_str());
+    return fig;
+}
+
+void Report(const char* what, const Figures& fig)
+{
+    const double mb = fig.bytes / 1e6;
+    const double copy = mb / fig.copySeconds, engine = mb / fig.engineSeconds;
+    std::printf("%-34s %9.1f MB  copy %8.0f MB/s  engine %8.0f MB/s  engine/copy %.2f\n", what, mb, copy, engine,
+                engine / copy);
+}
+
+// Runs in a fresh process so that nothing but one cleaning call shapes the peak.
+int PeakMode(const char* file, const char* out)
+{
+    const long before = bf::bench::PeakResidentKb();
+    const bf::CHtmlFormatter f = MakeFormatter();
+    std::int64_t a = 0, b = 0;
+    const bool ok = f.Reformat(file, out, &a, &b, false, true);
+    const long after = bf::bench::PeakResidentKb();
+    std::printf("peak resident memory while cleaning %.1f MB: %.1f MB (%.1f MB before the call)%s\n", a / 1e6,
+                after / 1024.0, before / 1024.0, ok ? "" : " [failed]");
+    ::unlink(out);
+    return ok ? 0 : 1;
+}
+
+void RunPeak(const char* self, const std::string& file, const std::string& scratch)
+{
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const std::string out = scratch + "/peak.html";
+        ::execl(self, self, "--peak", file.c_str(), out.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0)
+        return PeakMode(argv[2], argv[3]);
+
+    const std::string scratch = bf::bench::MakeTempDir();
+    std::vector<std::string> given(argv + 1, argv + argc);
+    if (!given.empty()) {
+        for (const auto& p : given)
+            Report(std::filesystem::path(p).filename().c_str(), Measure({p}, scratch));
+        RunPeak("/proc/self/exe", given.front(), scratch);
+    } else {
+        const std::string big = scratch + "/big.html";
+        bf::bench::WriteBigPage(big, 100'000'000);
+        std::vector<std::string> mix;
+        for (std::uint32_t i = 0; i < 500; ++i) {
+            const std::string p = scratch + "/page" + std::to_string(i) + ".html";
+            const std::string page = bf::bench::MakePage(i, 2000 + (i * 7919) % 80000);
+            std::FILE* fp = std::fopen(p.c_str(), "wb");
+            std::fwrite(page.data(), 1, page.size(), fp);
+            std::fclose(fp);
+            mix.push_back(p);
+        }
+        Report("generated 100 MB page", Measure({big}, scratch));
+        Report("500 generated pages, 2-82 kB", Measure(mix, scratch));
+        RunPeak("/proc/self/exe", big, scratch);
+    }
+    std::filesystem::remove_all(scratch);
+    return 0;
+}

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/CTagIndex.h"
+#include "engine/PageEncoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace bf {
+
+/// One run of the reformatter over one page: the state machine that reads characters and
+/// writes the result through a buffer of its own. The input arrives in pieces of any size;
+/// a character cut off at the end of a piece is handed back and must lead the next piece.
+/// Memory stays bounded by the buffer plus the longest tag name, whatever the page's size.
+class CFormatPass
+{
+public:
+    /// Receives the result in blocks; returns false when the bytes could not be written.
+    using Sink = std::function<bool(const char* data, std::size_t size)>;
+
+    struct Settings
+    {
+        bool upperCaseTags = false;
+        bool indent = true;
+        bool crlf = false;
+        PageEncoding encoding = PageEncoding::TwoByte;
+    };
+
+    CFormatPass(const CTagIndex& index, const Settings& settings, Sink sink);
+    ~CFormatPass();
+    CFormatPass(const CFormatPass&) = delete;
+    CFormatPass& operator=(const CFormatPass&) = delete;
+
+    /// Copies bytes to the result as they stand, outside the rules (a leading byte-order mark).
+    void WriteVerbatim(const char* data, std::size_t size);
+
+    /// Runs the rules over [p, end). With `last` false, returns the first byte of a character
+    /// that `end` cuts off (or `end`); with `last` true the page ends at `end`. Returns null when
+    /// the page ends inside a two-byte character or the sink failed.
+    const std::uint8_t* Process(const std::uint8_t* p, const std::uint8_t* end, bool last);
+
+    /// Writes what the page left unfinished (a "<" and a name being collected) and flushes.
+    /// False when the sink failed at any time.
+    bool Finish();
+
+private:
+    void HandleChar(const std::uint8_t* c, std::size_t n);
+    void HandleLineFeed();
+    void HandleBlank(char c);
+    void HandleOther(const std::uint8_t* c, std::size_t n);
+    void HandleRun(const std::uint8_t* p, const std::uint8_t* q, bool endsWithBlank);
+    void StartTag();
+    void EndTag();
+    void CompleteName();
+    /// The end of the run from `p` of characters that share one rule in the current state.
+    /// `Specials` are the ASCII bytes (besides CR and LF) that end it; with `squeeze`, single
+    /// spaces stay in it.
+    template <char... Specials>
+    const std::uint8_t* ScanRun(const std::uint8_t* p, const std::uint8_t* end, const std::uint8_t* table, bool squeeze,
+                                bool& endsWithBlank) const;
+    const std::uint8_t* SkipDroppedBlanks(const std::uint8_t* p, const std::uint8_t* end) const;
+
+    void Put(const char* data, std::size_t size);
+    void Put(std::string_view s) { Put(s.data(), s.size()); }
+    void PutByte(char c);
+    void WriteLineBreak();
+    void WriteIndent();
+    void Flush();
+
+    const CTagIndex& m_index;
+    const Settings m_settings;
+    Sink m_sink;
+    std::unique_ptr<char[]> m_out;
+    std::size_t m_outLen = 0;
+    bool m_sinkFailed = false;
+
+    // The state of the rules, with their initial values.
+    std::string m_tagName;
+    std::string m_awaitedEndTag;
+    std::string m_pending; ///< blanks between "<" and the name inside a verbatim block
+    std::string m_folded;  ///< scratch for lookups
+    TagTraits m_traits;    ///< of m_tagName, once it is complete
+    bool m_inTag = false;
+    bool m_inName = false;
+    bool m_inVerbatim = false;
+    bool m_keepBlanks = false;
+    bool m_textSeen = false;
+    bool m_suppressBlank = true;
+    bool m_atLineStart = true;
+    bool m_needIndent = true;
+    std::int64_t m_depth = 0;
+};
+
+} // namespace bf

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/CTagIndex.h"
+#include "engine/CTagList.h"
+#include "engine/EncodingSniffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bf {
+
+/// The cleaning engine: rewrites one HTML page in a single forward pass over its bytes,
+/// breaking lines and indenting around the tags of its lists. One object serves any number of
+/// files in turn, on one thread at a time; a call changes nothing in it.
+class CHtmlFormatter
+{
+public:
+    /// The tags whose content is copied unchanged up to the matching closing tag.
+    static constexpr std::string_view kVerbatimTagText = "SCRIPT\r\nPRE\r\nPLAINTEXT\r\nXMP\r\nLISTING\r\n";
+
+    CHtmlFormatter();
+
+    /// Fills the four lists from the three texts (the block list also gets the verbatim tags).
+    void SetTagLists(std::string_view blockText, std::string_view fcrText, std::string_view bcrText);
+
+    /// `name` as written, perhaps with a leading "/": is it the opening or closing tag of a block tag?
+    bool IsBlockTag(std::string_view name, PageEncoding enc = PageEncoding::TwoByte) const;
+    bool IsBlockOpenTag(std::string_view name, PageEncoding enc = PageEncoding::TwoByte) const;
+    bool IsBlockCloseTag(std::string_view name, PageEncoding enc = PageEncoding::TwoByte) const;
+
+    /// Size, line end and character rules of the page at `path`. False when its status cannot be
+    /// taken (nothing written) or it cannot be opened (only `*size` written).
+    static bool SniffEncoding(const char* path, std::int64_t* size, bool* crlf, bool* shiftJis,
+                              PageEncoding* encoding = nullptr);
+
+    /// Cleans `sourcePath` into `resultPath` (created, or emptied). True when the whole source was
+    /// read and the whole result written and closed; on false after the result was opened the
+    /// result file is deleted, so a partial result never remains. `*sourceSize` is the size
+    /// before reading; `*resultSize` is written only on success.
+    bool Reformat(const char* sourcePath, const char* resultPath, std::int64_t* sourceSize, std::int64_t* resultSize,
+                  bool upperCaseTags, bool indent) const;
+
+    /// The same pass over bytes in memory. `chunk` (0: all at once) hands the pass its input in
+    /// pieces of at most that many bytes, as a file read would. False, with `result` holding what
+    /// was written so far, when the last character's trail byte is missing.
+    bool FormatBytes(std::string_view source, std::string& result, bool upperCaseTags, bool indent,
+                     std::size_t chunk = 0) const;
+
+    const CTagList& BlockTags() const { return m_blockTags; }
+    const CTagList& FCrTags() const { return m_fcrTags; }
+    const CTagList& BCrTags() const { return m_bcrTags; }
+    const CTagList& VerbatimTags() const { return m_verbatimTags; }
+
+private:
+    CTagList m_blockTags;
+    CTagList m_fcrTags;
+    CTagList m_bcrTags;
+    CTagList m_verbatimTags;
+    CTagIndex m_index;
+};
+
+} // namespace bf

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#include "engine/CTagIndex.h"
+
+#include "engine/CTagList.h"
+
+namespace bf {
+
+std::uint32_t CTagIndex::Hash(std::string_view folded)
+{
+    std::uint32_t h = 2166136261u; // FNV-1a: tag names are short
+    for (unsigned char c : folded)
+        h = (h ^ c) * 16777619u;
+    return h;
+}
+
+void CTagIndex::Insert(Table& table, const std::string& folded, std::uint8_t bit)
+{
+    for (std::size_t i = Hash(folded) & table.mask;; i = (i + 1) & table.mask) {
+        if (table.keys[i].empty()) {
+            table.keys[i] = folded;
+            table.bits[i] = bit;
+            return;
+        }
+        if (table.keys[i] == folded) {
+            table.bits[i] |= bit;
+            return;
+        }
+    }
+}
+
+std::uint8_t CTagIndex::Bits(const Table& table, std::string_view folded)
+{
+    if (folded.empty() || folded.size() > table.longest)
+        return 0;
+    for (std::size_t i = Hash(folded) & table.mask;; i = (i + 1) & table.mask) {
+        const std::string& key = table.keys[i];
+        if (key.empty())
+            return 0;
+        if (key == folded)
+            return table.bits[i];
+    }
+}
+
+void CTagIndex::Build(const CTagList& block, const CTagList& fcr, const CTagList& bcr, const CTagList& verbatim)
+{
+    const std::pair<const CTagList*, Bit> lists[] = {
+        {&block, kBlock}, {&fcr, kFcr}, {&bcr, kBcr}, {&verbatim, kVerbatim}};
+    std::size_t entries = 0;
+    for (const auto& [list, bit] : lists)
+        entries += list->Entries().size();
+    std::size_t slots = 16;
+    while (slots < entries * 4) // at most a quarter full: probes stay short, one slot stays free
+        slots *= 2;
+    for (PageEncoding enc : {PageEncoding::TwoByte, PageEncoding::ShiftJis, PageEncoding::Utf8}) {
+        Table& table = m_byEncoding[static_cast<std::size_t>(enc)];
+        table.keys.assign(slots, std::string());
+        table.bits.assign(slots, 0);
+        table.mask = slots - 1;
+        table.longest = 0;
+        for (const auto& [list, bit] : lists) {
+            for (const std::string& entry : list->Entries()) {
+                Insert(table, FoldTagName(entry, enc), bit);
+                table.longest = std::max(table.longest, entry.size());
+            }
+        }
+    }
+}
+
+TagTraits CTagIndex::Lookup(std::string_view name, PageEncoding enc, std::string& folded) const
+{
+    const Table& table = m_byEncoding[static_cast<std::size_t>(enc)];
+    TagTraits traits;
+    // Longer than every entry (and than "/" + every entry): matches nothing, so a huge name
+    // costs no copy.
+    if (name.size() > table.longest + 1)
+        return traits;
+    folded.assign(name);
+    RecaseTagName(folded, true, enc);
+    const std::uint8_t whole = Bits(table, folded);
+    traits.fcr = (whole & kFcr) != 0;
+    traits.bcr = (whole & kBcr) != 0;
+    traits.verbatim = (whole & kVerbatim) != 0;
+    if (!folded.empty() && folded.front() == '/') {
+        // The "/" is a single-byte character in every encoding, so the rest folds the same alone.
+        traits.blockClose = (Bits(table, std::string_view(folded).substr(1)) & kBlock) != 0;
+        traits.block = traits.blockClose;
+    } else {
+        traits.blockOpen = (whole & kBlock) != 0;
+        traits.block = traits.blockOpen;
+    }
+    return traits;
+}
+
+} // namespace bf
