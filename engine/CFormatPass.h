@@ -47,6 +47,9 @@ public:
     /// False when the sink failed at any time.
     bool Finish();
 
+    /// The sink refused bytes at some time.
+    bool SinkFailed() const { return m_sinkFailed; }
+
 private:
     void HandleChar(const std::uint8_t* c, std::size_t n);
     void HandleLineFeed();

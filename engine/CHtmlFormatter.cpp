@@ -83,6 +83,8 @@ bool ReadMore(ByteSource& source, std::uint8_t* buffer, std::size_t room, std::i
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(room)));
     const long n = source.Read(buffer, want);
+    if (n == 0)
+        errno = ENODATA; // the page is shorter than its size said
     if (n <= 0)
         return false;
     got = static_cast<std::size_t>(n);
@@ -126,8 +128,11 @@ bool RunPass(const CTagIndex& index, ByteSource& source, std::int64_t size, bool
                        buffer.get() + pos &&
                    end < filled)
                 ++end;
-            if (!q)
+            if (!q) {
+                if (!pass.SinkFailed())
+                    errno = EILSEQ; // the page ends inside a two-byte character
                 return false;
+            }
             const std::size_t next = static_cast<std::size_t>(q - buffer.get());
             if (next == pos)
                 break; // a character cut off by the end of the buffer: read on
@@ -156,13 +161,19 @@ bool OpenResult(const char* resultPath, const struct stat& sourceStatus, int& fd
     if (fd < 0)
         return false;
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        (st.st_dev == sourceStatus.st_dev && st.st_ino == sourceStatus.st_ino) || ::ftruncate(fd, 0) != 0) {
-        ::close(fd);
-        fd = -1;
-        return false;
-    }
-    return true;
+    int error = 0;
+    if (::fstat(fd, &st) != 0)
+        error = errno;
+    else if (!S_ISREG(st.st_mode) || (st.st_dev == sourceStatus.st_dev && st.st_ino == sourceStatus.st_ino))
+        error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    else if (::ftruncate(fd, 0) != 0)
+        error = errno;
+    if (error == 0)
+        return true;
+    ::close(fd);
+    fd = -1;
+    errno = error;
+    return false;
 }
 
 } // namespace
@@ -235,29 +246,41 @@ bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, st
     if (src < 0)
         return false;
     struct stat sourceStatus;
-    if (::fstat(src, &sourceStatus) != 0 || !S_ISREG(sourceStatus.st_mode)) {
+    int error = 0;
+    if (::fstat(src, &sourceStatus) != 0)
+        error = errno;
+    else if (!S_ISREG(sourceStatus.st_mode))
+        error = S_ISDIR(sourceStatus.st_mode) ? EISDIR : EINVAL;
+    if (error != 0) {
         ::close(src);
+        errno = error;
         return false;
     }
     *sourceSize = sourceStatus.st_size;
 
     int dst = -1;
     if (!OpenResult(resultPath, sourceStatus, dst)) {
+        error = errno;
         ::close(src);
+        errno = error;
         return false;
     }
 
     FileSource source(src);
     const auto sink = [dst](const char* data, std::size_t size) { return WriteAll(dst, data, size); };
     bool ok = RunPass(m_index, source, sourceStatus.st_size, upperCaseTags, indent, sink, 0);
+    error = errno; // what went wrong first, for the caller's message
     ::close(src);
     struct stat resultStatus;
     const bool sized = ok && ::fstat(dst, &resultStatus) == 0;
     // A result that did not reach the disk whole (a failed close included) must not look complete.
-    if (::close(dst) != 0)
+    if (::close(dst) != 0 && ok) {
         ok = false;
+        error = errno;
+    }
     if (!ok) {
         ::unlink(resultPath);
+        errno = error;
         return false;
     }
     if (!sized)

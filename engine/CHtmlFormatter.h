@@ -39,7 +39,9 @@ public:
     /// Cleans `sourcePath` into `resultPath` (created, or emptied). True when the whole source was
     /// read and the whole result written and closed; on false after the result was opened the
     /// result file is deleted, so a partial result never remains. `*sourceSize` is the size
-    /// before reading; `*resultSize` is written only on success.
+    /// before reading; `*resultSize` is written only on success. On false, errno tells why:
+    /// the failing call's code, EILSEQ for a page that ends inside a two-byte character, ENODATA
+    /// for one that became shorter while it was read.
     bool Reformat(const char* sourcePath, const char* resultPath, std::int64_t* sourceSize, std::int64_t* resultSize,
                   bool upperCaseTags, bool indent) const;
 

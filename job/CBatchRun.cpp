@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+#include "job/CBatchRun.h"
+
+#include "job/ResultApply.h"
+#include "job/ResultFiles.h"
+#include "job/SettingsFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <unistd.h>
+
+namespace bf {
+
+namespace {
+
+std::string ReasonOf(int error)
+{
+    switch (error) {
+    case ENODATA:
+        return "the file changed while it was read";
+    case EILSEQ:
+        return "the file ends inside a two-byte character";
+    case EINVAL:
+        return "not a regular file";
+    default:
+        return std::strerror(error);
+    }
+}
+
+/// The real path of the file that `path` names, so that a link is cleaned through and kept.
+std::string ResolvedPath(const std::string& path)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+} // namespace
+
+CBatchRun::CBatchRun(const TagListTexts& texts, const CleanOptions& options) : m_options(options)
+{
+    m_formatter.SetTagLists(texts.m_strBlockTags, texts.m_strFCrTags, texts.m_strBCrTags);
+}
+
+CBatchRun CBatchRun::FromSavedSettings()
+{
+    AppSettings settings;
+    const std::string path = SettingsFilePath(kSettingsFileName);
+    if (!path.empty())
+        ReadSettingsFile(path, settings);
+    CleanOptions options;
+    options.m_bUpper = settings.m_bUpper;
+    options.m_bNoTab = settings.m_bNoTab;
+    return CBatchRun(LoadTagLists(settings.m_nLevel), options);
+}
+
+BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
+{
+    BatchFileOutcome outcome;
+    const std::string source = ResolvedPath(path);
+    if (source.empty()) {
+        outcome.m_strReason = ReasonOf(errno);
+        return outcome;
+    }
+    const std::string result = ResultPathOf(source);
+    if (result.empty()) {
+        outcome.m_strReason = "no place for its result";
+        return outcome;
+    }
+    if (!m_formatter.Reformat(source.c_str(), result.c_str(), &outcome.m_nBefore, &outcome.m_nAfter, m_options.m_bUpper,
+                              !m_options.m_bNoTab)) {
+        outcome.m_strReason = ReasonOf(errno);
+        return outcome;
+    }
+    if (!PutResultInPlace(source, result)) {
+        outcome.m_strReason = ReasonOf(errno);
+        ::unlink(result.c_str());
+        return outcome;
+    }
+    outcome.m_bCleaned = true;
+    return outcome;
+}
+
+} // namespace bf

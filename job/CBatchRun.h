@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/CHtmlFormatter.h"
+#include "engine/CleanOptions.h"
+#include "job/TagListFiles.h"
+
+#include <cstdint>
+#include <string>
+
+namespace bf {
+
+/// What became of one file of a batch.
+struct BatchFileOutcome
+{
+    bool m_bCleaned = false;
+    std::string m_strReason; ///< why not, when not
+    std::int64_t m_nBefore = 0;
+    std::int64_t m_nAfter = 0;
+};
+
+/// Cleans files in place, one after another, with one engine set up once: each file is cleaned
+/// into its result, and only a complete result replaces it, in one atomic rename. A file that
+/// cannot be cleaned keeps its content and leaves no result behind. Writes no settings file.
+class CBatchRun
+{
+public:
+    CBatchRun(const TagListTexts& texts, const CleanOptions& options);
+
+    /// Set up from the saved settings: the options and level of "Brackenfold.ini" and the tag
+    /// lists of that level.
+    static CBatchRun FromSavedSettings();
+
+    /// Cleans `path` in place. A symbolic link is followed: the file it points to is cleaned and
+    /// the link stays a link.
+    BatchFileOutcome CleanInPlace(const std::string& path) const;
+
+private:
+    CHtmlFormatter m_formatter;
+    CleanOptions m_options;
+};
+
+} // namespace bf

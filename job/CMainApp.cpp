@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#include "job/CMainApp.h"
+
+#include "job/CBatchRun.h"
+#include "job/CommandLine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace bf {
+
+namespace {
+
+constexpr char kUsage[] = "Usage: brackenfold [FILE...]\n"
+                          "Reformat HTML files in place: block tags on lines of their own, content indented by tabs,\n"
+                          "runs of blanks squeezed, tag names re-cased, with the tag lists and options last saved\n"
+                          "in the window (Brackenfold.ini and the tag-list files of its level).\n"
+                          "\n"
+                          "Each FILE must exist and end in .html or .htm; other arguments are reported and skipped.\n"
+                          "Without FILE the window opens.\n"
+                          "\n"
+                          "  -h, --help     show this help and exit\n"
+                          "  -V, --version  show the version and exit\n"
+                          "  --             treat every later argument as a file\n"
+                          "\n"
+                          "Exit status: 0 when every file was cleaned, 1 when some could not be, 2 for a usage error.\n"
+                          "Settings are read from the program's folder, or from BRACKENFOLD_HOME when it is set.\n";
+
+} // namespace
+
+int CMainApp::Run(int argc, char** argv) const
+{
+    std::vector<std::string> args;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (!optionsEnded && a[0] == '-' && a[1] != '\0') {
+            if (std::strcmp(a, "--") == 0) {
+                optionsEnded = true;
+            } else if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
+                std::fputs(kUsage, stdout);
+                return kExitCleaned;
+            } else if (std::strcmp(a, "-V") == 0 || std::strcmp(a, "--version") == 0) {
+                std::printf("brackenfold %s\n", BRACKENFOLD_VERSION);
+                return kExitCleaned;
+            } else {
+                std::fprintf(stderr, "brackenfold: unknown option '%s'\nTry 'brackenfold --help'.\n", a);
+                return kExitUsage;
+            }
+            continue;
+        }
+        args.emplace_back(a);
+    }
+    if (args.empty()) {
+        if (m_window)
+            return m_window(argc, argv);
+        std::fputs(kUsage, stderr);
+        return kExitUsage;
+    }
+
+    std::vector<std::string> files, rejected;
+    CollectCommandLineFiles(args, files, &rejected);
+    int status = kExitCleaned;
+    for (const std::string& r : rejected) {
+        std::fprintf(stderr, "brackenfold: %s: not an existing .html or .htm file, skipped\n", r.c_str());
+        status = kExitSomeFailed;
+    }
+    if (files.empty())
+        return status;
+
+    const CBatchRun batch = CBatchRun::FromSavedSettings();
+    for (const std::string& file : files) {
+        const BatchFileOutcome outcome = batch.CleanInPlace(file);
+        if (!outcome.m_bCleaned) {
+            std::fprintf(stderr, "brackenfold: %s: %s\n", file.c_str(), outcome.m_strReason.c_str());
+            status = kExitSomeFailed;
+        }
+    }
+    return status;
+}
+
+} // namespace bf

@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: MIT
+#include "job/CommandLine.h"
+
+#include "support/Files.h"
+#include "support/Paths.h"
+
+namespace bf {
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+std::string AsciiUpper(std::string_view s)
+{
+    std::string upper(s);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+std::size_t SkipQuotesAndSpaces(std::string_view s, std::size_t pos)
+{
+    while (pos < s.size() && (s[pos] == '"' || s[pos] == ' '))
+        ++pos;
+    return pos;
+}
+
+} // namespace
+
+bool IsHtmlExtension(std::string_view extension)
+{
+    const std::string upper = AsciiUpper(extension);
+    return upper == ".HTML" || upper == ".HTM";
+}
+
+bool IsCleanableArgument(std::string_view path)
+{
+    return !path.empty() && FileExists(path) && IsHtmlExtension(ExtensionOf(path));
+}
+
+void CollectCommandLineFiles(const std::vector<std::string>& args, std::vector<std::string>& files,
+                             std::vector<std::string>* rejected)
+{
+    for (const std::string& arg : args) {
+        const std::string_view path = Trim(arg);
+        if (IsCleanableArgument(path))
+            files.emplace_back(path);
+        else if (rejected)
+            rejected->push_back(arg);
+    }
+}
+
+void CollectFilesFromCommandLineText(std::string_view commandLine, std::vector<std::string>& files)
+{
+    const std::string upper = AsciiUpper(commandLine);
+    std::size_t start = std::string::npos;
+    for (std::string_view name : {"BRACKENFOLD.EXE", "BRACKE~1.EXE", "BRACKE~2.EXE", "BRACKE~3.EXE", "BRACKE~4.EXE"}) {
+        const std::size_t at = upper.find(name);
+        if (at != std::string::npos) {
+            start = at + name.size();
+            break;
+        }
+    }
+    if (start == std::string::npos)
+        return;
+    std::size_t pos = SkipQuotesAndSpaces(commandLine, start);
+    std::size_t tokenStart = pos;
+    while (pos < commandLine.size()) {
+        if (commandLine[pos] != '"') {
+            ++pos;
+            continue;
+        }
+        const std::string_view token = Trim(commandLine.substr(tokenStart, pos - tokenStart));
+        if (IsCleanableArgument(token))
+            files.emplace_back(token);
+        pos = SkipQuotesAndSpaces(commandLine, pos);
+        tokenStart = pos;
+    }
+}
+
+} // namespace bf

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bf {
+
+/// ".html" or ".htm", without regard to case.
+bool IsHtmlExtension(std::string_view extension);
+
+/// True when `path` (already trimmed) names something that exists and has an HTML extension.
+bool IsCleanableArgument(std::string_view path);
+
+/// Takes each argument, trimmed, that names something existing with an HTML extension, in order;
+/// the others go to `rejected` when it is given.
+void CollectCommandLineFiles(const std::vector<std::string>& args, std::vector<std::string>& files,
+                             std::vector<std::string>* rejected = nullptr);
+
+/// The same for a platform that hands the program its command line as one string: the arguments
+/// begin after the program's own name (found without regard to case as "BRACKENFOLD.EXE" or one
+/// of its short forms "BRACKE~1.EXE" to "BRACKE~4.EXE"), and each ends at a double quote; a last
+/// argument with no double quote after it is not taken. Without the program's name nothing is.
+void CollectFilesFromCommandLineText(std::string_view commandLine, std::vector<std::string>& files);
+
+} // namespace bf

@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "job/SettingsFile.h"
+
+#include "support/Paths.h"
+#include "support/TextFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+namespace bf {
+
+namespace {
+
+bool IsSettingsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && IsSettingsBlank(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && IsSettingsBlank(s.back()))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool IsTrue(std::string_view value)
+{
+    return value == "TRUE";
+}
+
+} // namespace
+
+std::string SettingsFolder()
+{
+    return ModuleFolderOf("");
+}
+
+std::string SettingsFilePath(std::string_view name)
+{
+    const std::string folder = SettingsFolder();
+    return folder.empty() ? std::string() : JoinPath(folder, name);
+}
+
+bool SplitSettingsLine(std::string_view line, std::string& key, std::string& value)
+{
+    const std::size_t eq = line.find('=');
+    if (line.empty() || eq == std::string_view::npos || eq == 0)
+        return false;
+    key.assign(Trim(line.substr(0, eq)));
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    value.assign(Trim(line.substr(eq + 1)));
+    return true;
+}
+
+int ParseSettingsNumber(std::string_view text)
+{
+    std::string s(text); // strtol needs the terminating NUL
+    errno = 0;
+    const long n = std::strtol(s.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
+}
+
+void ReadSettingsFile(std::string_view path, AppSettings& settings)
+{
+    settings.m_nWidth = 0;
+    settings.m_nHeight = 0;
+    CTextFileReader reader;
+    std::string line, key, value;
+    while (ReadTextLine(reader, path, line)) {
+        if (!SplitSettingsLine(line, key, value))
+            continue;
+        if (key == "FOLDER")
+            settings.m_strFolderText = value;
+        else if (key == "UPPER")
+            settings.m_bUpper = IsTrue(value);
+        else if (key == "NOTAB")
+            settings.m_bNoTab = IsTrue(value);
+        else if (key == "SUBFOLDER")
+            settings.m_bSubFolder = IsTrue(value);
+        else if (key == "LEVEL")
+            settings.m_nLevel = ParseSettingsNumber(value);
+        else if (key == "WIDTH")
+            settings.m_nWidth = ParseSettingsNumber(value);
+        else if (key == "HEIGHT")
+            settings.m_nHeight = ParseSettingsNumber(value);
+    }
+    CloseTextFile(reader);
+    settings.m_nWidth = std::max(settings.m_nWidth, kMinSettingsWidth);
+    settings.m_nHeight = std::max(settings.m_nHeight, kMinSettingsHeight);
+}
+
+} // namespace bf

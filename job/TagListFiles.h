@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <string>
+
+namespace bf {
+
+/// The three editable tag-list texts of one level, lines ended by CR LF.
+struct TagListTexts
+{
+    std::string m_strBlockTags;
+    std::string m_strFCrTags;
+    std::string m_strBCrTags;
+};
+
+/// "BlockTags_<level>.txt", "FCrTags_<level>.txt" and "BCrTags_<level>.txt", in that order.
+std::string BlockTagsFileName(int level);
+std::string FCrTagsFileName(int level);
+std::string BCrTagsFileName(int level);
+
+/// Reads the three files of `level` from the settings folder: every CR dropped, the text cut at
+/// its first NUL byte, each LF made CR LF. A missing or unreadable file gives an empty text.
+TagListTexts LoadTagLists(int level);
+
+} // namespace bf
