@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// Feeds arbitrary pages and tag lists to the reformatter. Besides not crashing, the result may
+// differ from the page only in blanks, line breaks, tabs and the case of letters: no other byte
+// is ever lost, added or moved. The input is also split into pieces as file reads would split
+// it, and every split must give the same result.
+#include "engine/CHtmlFormatter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+// Tag names the lists draw from, so that blocks, line breaks and verbatim blocks all happen.
+constexpr const char* kNames[] = {"DIV", "P", "TD", "/TD", "BR", "TABLE", "TR", "!", "SCRIPT", "PRE", "/P", "A",
+                                  "B", "/B", "HTML", "BODY"};
+
+std::string PickList(std::uint8_t bits)
+{
+    std::string text;
+    for (unsigned i = 0; i < 8; ++i) {
+        if (bits & (1u << i)) {
+            text += kNames[(i * 2 + (bits >> 7)) % std::size(kNames)];
+            text += "\r\n";
+        }
+    }
+    return text;
+}
+
+std::string Skeleton(std::string_view bytes)
+{
+    std::string s;
+    s.reserve(bytes.size());
+    for (char c : bytes) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return s;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 4)
+        return 0;
+    bf::CHtmlFormatter formatter;
+    formatter.SetTagLists(PickList(data[0]), PickList(data[1]), PickList(data[2]));
+    const bool upper = data[3] & 1, indent = data[3] & 2;
+    const std::size_t chunk = (data[3] >> 2) % 8; // 0: the whole page at once
+    const std::string_view page(reinterpret_cast<const char*>(data) + 4, size - 4);
+
+    std::string whole, pieces;
+    const bool ok = formatter.FormatBytes(page, whole, upper, indent);
+    if (formatter.FormatBytes(page, pieces, upper, indent, chunk) != ok || pieces != whole)
+        std::abort();
+    if (ok && Skeleton(whole) != Skeleton(page))
+        std::abort();
+    return 0;
+}
