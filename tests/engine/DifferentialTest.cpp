@@ -1,0 +1,174 @@
+// SPDX-License-Identifier: MIT
+#include "engine/CHtmlFormatter.h"
+#include "tests/engine/FormatCheck.h"
+#include "tests/engine/ReferenceFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bf::test {
+namespace {
+
+using namespace std::string_view_literals;
+
+// A letter right after a high byte is written after an octal escape ("\202a"): a hex escape would take it in.
+
+struct Weighted
+{
+    std::string_view text;
+    int weight;
+};
+
+// Biased toward the bytes that steer the rules, with the characters that must never be split.
+const std::vector<Weighted> kTokens = {
+    {"<", 10},
+    {">", 8},
+    {"/", 3},
+    {"-", 3},
+    {"!", 2},
+    {" ", 6},
+    {"\t", 2},
+    {"\n", 6},
+    {"\r", 2},
+    {"\r\n", 3},
+    {"a", 3},
+    {"b", 3},
+    {"Q", 2},
+    {"=", 1},
+    {"\"", 1},
+    {"\0"sv, 1},
+    {"<!--", 1},
+    {"-->", 1},
+    {"</", 3},
+    {"< ", 2},
+    {"\x82", 1},
+    {"\xb1", 1},
+    {"\xe3", 1},
+    {"\x82\xa0", 1},
+    {"\xe3\x81\x82", 2},
+    {"\xc3\xa9", 1},
+    {"\xf0\x9f\x98\x80", 1},
+    {"\x80", 1},
+    {"\xef\xbb\xbf", 1},
+    {"\xe0\xa0\x80", 1},
+    {"\xe0\x80\x80", 1},
+    {"\xed\xa0\x80", 1},
+    {"<div>", 2},
+    {"<pre>", 1},
+    {"< /pre>", 1},
+    {"<script>", 1},
+    {"</ script>", 1},
+};
+
+// Tag names of the lists below, in any case, and a few that only match in some encodings.
+const std::vector<std::string_view> kNames = {
+    "div", "td", "/td",   "br",     "tr",   "pre",   "script", "xmp",
+    "!",   "p",  "title", "/title", "html", "\261a", "\202a",  "\343\201\202a"};
+
+const std::vector<std::string_view> kPrologues = {
+    "",
+    "",
+    "",
+    "<meta charset=shift_jis>\n",
+    "<meta charset=EUC-JP>\r\n",
+    "<meta charset=utf-8>\n",
+    "\xef\xbb\xbf",
+    "\xef\xbb\xbf<meta charset=Shift_JIS>\r\n",
+    "charset=shift_jis; utf-8\n",
+};
+
+class Generator
+{
+public:
+    explicit Generator(unsigned seed) : m_rng(seed)
+    {
+        for (const Weighted& t : kTokens)
+            m_weights.push_back(t.weight);
+        m_weights.push_back(12); // a tag name
+    }
+
+    std::string Page()
+    {
+        std::string page(kPrologues[Below(kPrologues.size())]);
+        // Mostly short pages; now and then one long enough to span many sniffing pieces.
+        const std::size_t tokens = Below(25) == 0 ? Below(1500) : Below(80);
+        std::discrete_distribution<std::size_t> pick(m_weights.begin(), m_weights.end());
+        for (std::size_t i = 0; i < tokens; ++i) {
+            const std::size_t k = pick(m_rng);
+            page += k < kTokens.size() ? std::string(kTokens[k].text) : Name();
+        }
+        return page;
+    }
+
+    /// A list text of a few names, in random case, with random blanks and line ends.
+    std::string ListText()
+    {
+        std::string text;
+        for (std::size_t n = Below(5); n > 0; --n) {
+            text += Below(3) == 0 ? " \t" : "";
+            text += Name();
+            text += Below(2) == 0 ? "\r\n" : "\n";
+        }
+        return text;
+    }
+
+    std::size_t Below(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng); }
+
+private:
+    std::string Name()
+    {
+        std::string name(kNames[Below(kNames.size())]);
+        for (char& c : name) {
+            if (c >= 'a' && c <= 'z' && Below(2) == 0)
+                c = static_cast<char>(c - 'a' + 'A');
+        }
+        return name;
+    }
+
+    std::mt19937 m_rng;
+    std::vector<int> m_weights;
+};
+
+std::string Describe(const std::string& source, const CHtmlFormatter& lists)
+{
+    return "source " + testing::PrintToString(source) + "\n  block " +
+           testing::PrintToString(lists.BlockTags().Entries()) + "\n  fcr " +
+           testing::PrintToString(lists.FCrTags().Entries()) + "\n  bcr " +
+           testing::PrintToString(lists.BCrTags().Entries());
+}
+
+TEST(DifferentialTest, EngineMatchesTheReferenceModel)
+{
+    constexpr std::size_t kSmallChunks[] = {1, 2, 3, 7};
+    Generator gen(20240611);
+    CHtmlFormatter lists;
+    int failures = 0;
+    for (int page = 0; page < 2000 && failures < 5; ++page) {
+        if (page % 25 == 0)
+            lists.SetTagLists(gen.ListText(), gen.ListText(), gen.ListText());
+        const std::string source = gen.Page();
+        for (int options = 0; options < 4 && failures < 5; ++options) {
+            const bool upper = options & 1;
+            const bool indent = options & 2;
+            const auto want = ReferenceFormat(source, lists, upper, indent);
+            // Whole, and in pieces of a size that changes from run to run.
+            const std::size_t pieces = gen.Below(3) == 0 ? 1 + gen.Below(64) : kSmallChunks[gen.Below(4)];
+            for (const std::size_t chunk : {std::size_t{0}, pieces}) {
+                const std::string why = Mismatch(EngineFormat(lists, source, upper, indent, chunk), want);
+                if (why.empty())
+                    continue;
+                ADD_FAILURE() << "page " << page << ", upper " << upper << ", indent " << indent << ", chunk " << chunk
+                              << "\n  " << Describe(source, lists) << "\n  " << why;
+                ++failures;
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace bf::test
