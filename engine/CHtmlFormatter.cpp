@@ -97,7 +97,8 @@ bool ReadMore(ByteSource& source, std::uint8_t* buffer, std::size_t room, std::i
 bool RunPass(const CTagIndex& index, ByteSource& source, std::int64_t size, bool upperCaseTags, bool indent,
              CFormatPass::Sink sink, std::size_t chunk)
 {
-    auto buffer = std::make_unique<std::uint8_t[]>(kInBufferBytes);
+    // Not value-initialised: clearing 256 KiB per page would cost more than a small page does.
+    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kInBufferBytes]);
     std::int64_t remaining = size;
     std::size_t filled = 0;
     // The examined start of the page must be in the buffer in one piece: one byte more than

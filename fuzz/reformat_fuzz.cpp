@@ -2,8 +2,9 @@
 // Feeds arbitrary pages and tag lists to the reformatter. Besides not crashing, the result may
 // differ from the page only in blanks, line breaks, tabs and the case of letters: no other byte
 // is ever lost, added or moved. The input is also split into pieces as file reads would split
-// it, and every split must give the same result.
+// it, and every split must give the same result, which must be the simple reference model's.
 #include "engine/CHtmlFormatter.h"
+#include "tests/engine/ReferenceFormatter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (formatter.FormatBytes(page, pieces, upper, indent, chunk) != ok || pieces != whole)
         std::abort();
     if (ok && Skeleton(whole) != Skeleton(page))
+        std::abort();
+    const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, upper, indent);
+    if (model.has_value() != ok || (ok && *model != whole))
         std::abort();
     return 0;
 }
