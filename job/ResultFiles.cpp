@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/ResultFiles.h"
 
+#include "support/CodePage.h"
 #include "support/Paths.h"
 
 #include <cstdio>
@@ -9,9 +10,14 @@ namespace bf {
 
 std::string ResultPathOf(std::string_view source)
 {
-    const std::string folder = FolderOf(source);
     const std::string name = FileNameOf(source);
-    if (folder.empty() || name.empty())
+    if (name.empty())
+        return {};
+    const std::string folder = FolderOf(source);
+    // A file directly in the root ("/a.htm") has no folder part, yet its result belongs beside it.
+    const std::string path = NormalizedPath(source);
+    const bool inRoot = path.size() == name.size() + 1 && path.front() == PathSeparator();
+    if (folder.empty() && !inRoot)
         return {};
     return JoinPath(folder, std::string(kResultPrefix) + name);
 }

@@ -10,8 +10,8 @@ namespace bf {
 /// Every result file is named this prefix followed by its source's file name, beside it.
 inline constexpr std::string_view kResultPrefix = "~clean_";
 
-/// The result file of `source`: "~clean_" + its name in its folder; empty when the path has no
-/// folder or file-name part.
+/// The result file of `source`: "~clean_" + its name in its folder ("/a.htm" gives "/~clean_a.htm");
+/// empty when the path has no folder (a bare name) or no file-name part.
 std::string ResultPathOf(std::string_view source);
 
 /// True for a file name that is itself a result ("~clean_..."), which is never listed as a source.

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+#include "tests/job/JobTestUtil.h"
+
+#include "engine/CHtmlFormatter.h"
+#include "tests/common/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <random>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace bf::test {
+
+TagListTexts ReadableTagLists()
+{
+    return {"HTML\r\nHEAD\r\nBODY\r\nDIV\r\nSECTION\r\nNAV\r\nTABLE\r\nTR\r\nUL\r\nOL\r\nFORM\r\n",
+            "TITLE\r\nMETA\r\nH1\r\nH2\r\nH3\r\nP\r\nLI\r\nTD\r\nTH\r\nBR\r\nHR\r\n!\r\n",
+            "/TITLE\r\nMETA\r\n/H1\r\n/H2\r\n/H3\r\n/P\r\n/LI\r\n/TD\r\n/TH\r\nBR\r\nHR\r\n"};
+}
+
+TagListTexts CompactTagLists()
+{
+    return {"UL\r\nTABLE\r\n", "LI\r\n", "/TABLE\r\n"};
+}
+
+void WriteTagListFiles(const std::string& folder, int level, const TagListTexts& texts)
+{
+    WriteBytes(folder + "/" + BlockTagsFileName(level), texts.m_strBlockTags);
+    WriteBytes(folder + "/" + FCrTagsFileName(level), texts.m_strFCrTags);
+    WriteBytes(folder + "/" + BCrTagsFileName(level), texts.m_strBCrTags);
+}
+
+namespace {
+
+class PageMaker
+{
+public:
+    PageMaker(std::uint32_t seed, bool crlf) : m_rng(seed), m_eol(crlf ? "\r\n" : "\n") {}
+
+    std::string Make(std::size_t bytes)
+    {
+        Line(0, "<!DOCTYPE html>");
+        Line(0, Tag("html") + " lang=\"ja\">");
+        Line(1, Tag("head") + ">");
+        Line(2, "<meta charset=\"UTF-8\">");
+        Line(2, "<title>" + Words(4) + "</title>");
+        Line(1, "</head>");
+        Line(1, Tag("body") + ">");
+        Line(2, "<nav><ul><li><a href=\"index.html\">" + Words(1) + "</a></li><li>" + Words(2) + "</li></ul></nav>");
+        do
+            Section(2);
+        while (m_out.size() < bytes);
+        Line(1, "</body>");
+        Line(0, "</html>");
+        return std::move(m_out);
+    }
+
+private:
+    int Pick(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
+
+    // Editors write tag names in either case; the engine re-cases them.
+    std::string Tag(const char* name)
+    {
+        std::string t = std::string("<") + name;
+        if (Pick(4) == 0) {
+            for (char& c : t)
+                c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+        return t;
+    }
+
+    std::string Words(int n)
+    {
+        static const char* const words[] = {"page", "folder", "result", "table", "indent", "日本語", "文書",
+                                            "設定", "結果",   "byte",   "line",  "見出し", "tags",   "変換"};
+        std::string s;
+        for (int i = 0; i < n; ++i) {
+            s += i == 0 ? "" : (Pick(7) == 0 ? "   " : " ");
+            s += words[Pick(static_cast<int>(std::size(words)))];
+        }
+        return s;
+    }
+
+    void Line(int depth, const std::string& text)
+    {
+        m_out.append(static_cast<std::size_t>(depth) * 2, ' ');
+        m_out += text;
+        m_out += m_eol;
+    }
+
+    void Section(int depth)
+    {
+        Line(depth, Tag("div") + " class=\"section\" id=\"s" + std::to_string(Pick(100000)) + "\">");
+        Line(depth + 1, "<h2>" + Words(3) + "</h2>");
+        for (int p = Pick(4) + 1; p > 0; --p) {
+            Line(depth + 1, Tag("p") + ">" + Words(8) + " <b>" + Words(2) + "</b>");
+            Line(depth + 3,
+                 Words(6) + " <a href=\"p" + std::to_string(Pick(999)) + ".html\">" + Words(1) + "</a>.</p>");
+        }
+        switch (Pick(5)) {
+        case 0:
+            Line(depth + 1, "<table border=\"1\">");
+            for (int r = Pick(5) + 2; r > 0; --r)
+                Line(depth + 2, "<tr><td>" + Words(2) + "</td><td>" + std::to_string(Pick(10000)) + "</td></tr>");
+            Line(depth + 1, "</table>");
+            break;
+        case 1:
+            Line(depth + 1, "<pre>");
+            Line(0, "  keep    these   blanks  " + Words(3));
+            Line(0, "      <b>and this</b>   indentation");
+            Line(depth + 1, "</pre>");
+            break;
+        case 2:
+            Line(depth + 1, "<script type=\"text/javascript\">");
+            Line(depth + 2, "if (a < b && c > d) { document.write(\"</div>\"); }");
+            Line(depth + 1, "</script>");
+            break;
+        case 3:
+            Line(depth + 1, "<!-- " + Words(3) + " -->");
+            Line(depth + 1, "<ol>" + m_eol + "<li>" + Words(2) + "</li>" + m_eol + "<li>" + Words(3) + "</li></ol>");
+            break;
+        default:
+            Line(depth + 1, "<form action=\"/q\"><input type=\"text\" name=\"q\"><br><hr></form>");
+            break;
+        }
+        Line(depth, "</div>");
+    }
+
+    std::mt19937 m_rng;
+    std::string m_eol;
+    std::string m_out;
+};
+
+} // namespace
+
+std::string MakeTestPage(std::uint32_t seed, std::size_t bytes, bool crlf)
+{
+    return PageMaker(seed, crlf).Make(bytes);
+}
+
+std::string CleanedForm(const TagListTexts& texts, std::string_view page, bool upper, bool indent)
+{
+    CHtmlFormatter formatter;
+    formatter.SetTagLists(texts.m_strBlockTags, texts.m_strFCrTags, texts.m_strBCrTags);
+    std::string result;
+    return formatter.FormatBytes(page, result, upper, indent) ? result : std::string();
+}
+
+std::map<std::string, std::string> SnapshotFolder(const std::string& folder)
+{
+    std::map<std::string, std::string> entries;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return entries;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            const ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+            entries[name] = "-> " + std::string(target, n > 0 ? static_cast<std::size_t>(n) : 0);
+        } else if (S_ISDIR(st.st_mode)) {
+            entries[name] = "<folder>";
+        } else if (S_ISREG(st.st_mode)) {
+            entries[name] = ReadBytes(path);
+        } else {
+            entries[name] = "<special>"; // a pipe is never opened: that would wait for a writer
+        }
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+std::vector<std::string> ResultFilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, content] : SnapshotFolder(folder)) {
+        if (name.starts_with("~clean_"))
+            names.push_back(name);
+    }
+    return names;
+}
+
+int ModeOf(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+}
+
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputPath)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!outputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    }
+    pid_t pid = -1;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? pid : -1;
+}
+
+int WaitForProgram(pid_t pid)
+{
+    int status = 0;
+    pid_t got;
+    do
+        got = ::waitpid(pid, &status, 0);
+    while (got < 0 && errno == EINTR);
+    if (got != pid)
+        return -1;
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+} // namespace bf::test

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// Pages, tag lists, folder snapshots and child processes shared by the job tests.
+#pragma once
+
+#include "job/TagListFiles.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace bf::test {
+
+/// Tag lists like a readable level: blocks, breaks before and after the usual tags.
+TagListTexts ReadableTagLists();
+/// A short set that differs from ReadableTagLists in every list, for telling levels apart.
+TagListTexts CompactTagLists();
+
+/// Writes the three tag-list files of `level` into `folder`.
+void WriteTagListFiles(const std::string& folder, int level, const TagListTexts& texts);
+
+/// A realistic page of about `bytes` bytes (at least a head and one section), deterministic for a
+/// seed: nested blocks indented by blanks, runs of blanks, Japanese text in UTF-8, inline markup,
+/// tag names in either case, comments, tables, a preformatted block and a script.
+std::string MakeTestPage(std::uint32_t seed, std::size_t bytes, bool crlf = false);
+
+/// A page that cannot be cleaned: it ends in the lead byte of a two-byte character.
+inline constexpr std::string_view kTruncatedPage = "<html><body><p>abc\x82";
+
+/// What the engine makes of `page` with these lists and options; empty when it cannot clean it.
+std::string CleanedForm(const TagListTexts& texts, std::string_view page, bool upper, bool indent);
+
+/// Every entry of `folder` (not recursive) by name: a file's bytes, "<folder>" for a folder,
+/// "-> target" for a symbolic link and "<special>" for anything else.
+std::map<std::string, std::string> SnapshotFolder(const std::string& folder);
+
+/// The names of the entries of `folder` that begin with "~clean_".
+std::vector<std::string> ResultFilesIn(const std::string& folder);
+
+/// Mode bits (07777) of `path`, following links; -1 when it has none.
+int ModeOf(const std::string& path);
+
+/// Starts `program` with `args` (argv[0] is `program`) and this process's environment; stdout and
+/// stderr go to `outputPath` when it is given. Returns the child's id, or -1.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& outputPath = {});
+
+/// Waits for the child; its exit status, or 128 + the signal that ended it, or -1.
+int WaitForProgram(pid_t pid);
+
+/// The real program, as the build placed it.
+inline const char* ProgramPath()
+{
+    return BRACKENFOLD_EXE;
+}
+
+} // namespace bf::test

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: MIT
+#include "job/ResultApply.h"
+
+#include "tests/common/ScopedTempDir.h"
+#include "tests/job/JobTestUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bf::test {
+namespace {
+
+class PutResultInPlaceTest : public testing::Test
+{
+protected:
+    void WriteSource(mode_t mode)
+    {
+        WriteBytes(m_source, "old");
+        ASSERT_EQ(::chmod(m_source.c_str(), mode), 0);
+    }
+
+    void ExpectSourceUntouched(mode_t mode)
+    {
+        EXPECT_EQ(ReadBytes(m_source), "old");
+        EXPECT_EQ(ModeOf(m_source), static_cast<int>(mode));
+    }
+
+    ScopedTempDir m_dir;
+    const std::string m_source = m_dir / "page.html";
+    const std::string m_result = m_dir / "~clean_page.html";
+};
+
+TEST_F(PutResultInPlaceTest, RenamesTheResultOntoTheSourceWithTheSourcesMode)
+{
+    struct Case
+    {
+        mode_t source, result;
+    } cases[] = {{0640, 0600}, {0755, 0644}, {0400, 0644}, {0604, 0777}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << c.source);
+        WriteSource(c.source);
+        WriteBytes(m_result, "new");
+        ASSERT_EQ(::chmod(m_result.c_str(), c.result), 0);
+        struct stat before;
+        ASSERT_EQ(::stat(m_result.c_str(), &before), 0);
+
+        ASSERT_TRUE(PutResultInPlace(m_source, m_result));
+        struct stat after;
+        ASSERT_EQ(::stat(m_source.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the result file itself, renamed, not a copy";
+        EXPECT_EQ(ReadBytes(m_source), "new");
+        EXPECT_EQ(ModeOf(m_source), static_cast<int>(c.source));
+        EXPECT_FALSE(Exists(m_result));
+        ::unlink(m_source.c_str());
+    }
+}
+
+TEST_F(PutResultInPlaceTest, LeavesBothFilesAsTheyWereWhenItCannot)
+{
+    WriteSource(0640);
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "no result";
+    ExpectSourceUntouched(0640);
+    EXPECT_FALSE(Exists(m_result));
+
+    ASSERT_EQ(::mkdir(m_result.c_str(), 0755), 0);
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "result is a folder";
+    ExpectSourceUntouched(0640);
+    ASSERT_EQ(::rmdir(m_result.c_str()), 0);
+
+    const std::string elsewhere = m_dir / "elsewhere.html";
+    WriteBytes(elsewhere, "other");
+    ASSERT_EQ(::symlink(elsewhere.c_str(), m_result.c_str()), 0);
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "result is a link";
+    ExpectSourceUntouched(0640);
+    EXPECT_EQ(ReadBytes(m_result), "other");
+    ASSERT_EQ(::unlink(m_result.c_str()), 0);
+}
+
+TEST_F(PutResultInPlaceTest, RefusesASourceThatIsNoRegularFile)
+{
+    WriteBytes(m_result, "new");
+    errno = 0;
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "missing source";
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_EQ(ReadBytes(m_result), "new");
+
+    ASSERT_EQ(::mkdir(m_source.c_str(), 0755), 0);
+    errno = 0;
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "source is a folder";
+    EXPECT_EQ(errno, EINVAL);
+    EXPECT_EQ(ReadBytes(m_result), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(m_source.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+} // namespace
+} // namespace bf::test

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#include "job/ResultFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace bf::test {
+namespace {
+
+TEST(ResultPathOfTest, PutsThePrefixBeforeTheNameInTheSameFolder)
+{
+    struct Case
+    {
+        const char* source;
+        const char* want;
+    } cases[] = {
+        {"/site/Index.HTM", "/site/~clean_Index.HTM"},
+        {"/my site/my page.html", "/my site/~clean_my page.html"},
+        {"/a.htm", "/~clean_a.htm"},
+        {"/site/サイト/日本語.html", "/site/サイト/~clean_日本語.html"},
+        {"/site/page.html.bak", "/site/~clean_page.html.bak"},
+        {"/site//deep///page.htm", "/site/deep/~clean_page.htm"},
+        {"  \"/site/page.htm\"  ", "/site/~clean_page.htm"},
+        {"relative/page.htm", "relative/~clean_page.htm"},
+        {"/site/~clean_page.htm", "/site/~clean_~clean_page.htm"},
+        // No file-name part or no folder: nowhere to put a result.
+        {"/site/", ""},
+        {"/", ""},
+        {"page.htm", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        EXPECT_EQ(ResultPathOf(c.source), c.want);
+    }
+}
+
+TEST(IsResultFileNameTest, TellsResultNamesByTheirPrefix)
+{
+    struct Case
+    {
+        const char* name;
+        bool want;
+    } cases[] = {
+        {"~clean_Index.HTM", true},
+        {"~clean_", true},
+        {"~clean_~clean_a.html", true},
+        {"clean_a.html", false},
+        {"a~clean_.html", false},
+        {"~Brackenfold.ini", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsResultFileName(c.name), c.want);
+    }
+}
+
+TEST(FormatSizeTextTest, GroupsDigitsByThreesBelowOneBillion)
+{
+    struct Case
+    {
+        std::int64_t n;
+        const char* want;
+    } cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {1005, "1,005"},
+        {1024, "1,024"},
+        {10010, "10,010"},
+        {999999, "999,999"},
+        {1000000, "1,000,000"},
+        {1000001, "1,000,001"},
+        {1050007, "1,050,007"},
+        {12345678, "12,345,678"},
+        {999999999, "999,999,999"},
+        // From a billion up the cell stays empty.
+        {1000000000, ""},
+        {2147483647, ""},
+        {5000000000, ""},
+        {INT64_MAX, ""},
+        // Below a thousand the number is written as it is, signs included.
+        {-1, "-1"},
+        {-1000, "-1000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        EXPECT_EQ(FormatSizeText(c.n), c.want);
+    }
+}
+
+} // namespace
+} // namespace bf::test
