@@ -11,8 +11,9 @@ namespace bf {
 
 bool PutResultInPlace(const std::string& source, const std::string& result)
 {
+    // lstat: the rename below would put the result in the place of a link, not of its target.
     struct stat src;
-    if (::stat(source.c_str(), &src) != 0)
+    if (::lstat(source.c_str(), &src) != 0)
         return false;
     if (!S_ISREG(src.st_mode)) {
         errno = EINVAL;

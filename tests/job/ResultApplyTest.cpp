@@ -96,6 +96,19 @@ TEST_F(PutResultInPlaceTest, RefusesASourceThatIsNoRegularFile)
     struct stat st;
     ASSERT_EQ(::stat(m_source.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+    ASSERT_EQ(::rmdir(m_source.c_str()), 0);
+
+    // A link stays a link: the batch cleans the file it points to instead.
+    const std::string target = m_dir / "target.html";
+    WriteBytes(target, "old");
+    ASSERT_EQ(::symlink(target.c_str(), m_source.c_str()), 0);
+    errno = 0;
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "source is a link";
+    EXPECT_EQ(errno, EINVAL);
+    ASSERT_EQ(::lstat(m_source.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadBytes(target), "old");
+    EXPECT_EQ(ReadBytes(m_result), "new");
 }
 
 } // namespace
