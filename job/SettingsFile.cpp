@@ -2,6 +2,7 @@
 #include "job/SettingsFile.h"
 
 #include "support/Paths.h"
+#include "support/SmallFileReplace.h"
 #include "support/TextFiles.h"
 
 #include <algorithm>
@@ -30,6 +31,16 @@ std::string_view Trim(std::string_view s)
 bool IsTrue(std::string_view value)
 {
     return value == "TRUE";
+}
+
+std::string FlagLine(std::string_view key, bool flag)
+{
+    return std::string(key) + (flag ? "=TRUE" : "=FALSE");
+}
+
+std::string NumberLine(std::string_view key, int number)
+{
+    return std::string(key) + "=" + std::to_string(number);
 }
 
 } // namespace
@@ -94,6 +105,49 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings)
     CloseTextFile(reader);
     settings.m_nWidth = std::max(settings.m_nWidth, kMinSettingsWidth);
     settings.m_nHeight = std::max(settings.m_nHeight, kMinSettingsHeight);
+}
+
+std::vector<std::string> SettingsFileLines(const AppSettings& s)
+{
+    return {"FOLDER=" + s.m_strFolderText,    FlagLine("SUBFOLDER", s.m_bSubFolder), NumberLine("LEVEL", s.m_nLevel),
+            FlagLine("UPPER", s.m_bUpper),    FlagLine("NOTAB", s.m_bNoTab),         NumberLine("WIDTH", s.m_nWidth),
+            NumberLine("HEIGHT", s.m_nHeight)};
+}
+
+bool WriteSettingsFile(std::string_view path, const AppSettings& s)
+{
+    return ReplaceFileLines(path, SettingsFileLines(s));
+}
+
+bool RewriteWindowSize(std::string_view path, int width, int height)
+{
+    std::vector<std::string> lines;
+    bool wroteWidth = false;
+    bool wroteHeight = false;
+    CTextFileReader reader;
+    std::string line, key, value;
+    while (ReadTextLine(reader, path, line)) {
+        if (!SplitSettingsLine(line, key, value))
+            continue;
+        if (key == "WIDTH") {
+            lines.push_back(NumberLine("WIDTH", width));
+            wroteWidth = true;
+        } else if (key == "HEIGHT") {
+            lines.push_back(NumberLine("HEIGHT", height));
+            wroteHeight = true;
+        } else {
+            lines.push_back(line);
+        }
+    }
+    // A reader left open means the file stopped answering part way (or is a folder): rewriting
+    // now would throw away the lines not yet read.
+    if (reader.IsOpen())
+        return false;
+    if (!wroteWidth)
+        lines.push_back(NumberLine("WIDTH", width));
+    if (!wroteHeight)
+        lines.push_back(NumberLine("HEIGHT", height));
+    return ReplaceFileLines(path, lines);
 }
 
 } // namespace bf

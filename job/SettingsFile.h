@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bf {
 
@@ -43,5 +44,21 @@ int ParseSettingsNumber(std::string_view text);
 /// others keep theirs; a missing or unreadable file changes nothing but the size, which is
 /// raised to at least 565 x 468 (after being cleared, so only the file can make it larger).
 void ReadSettingsFile(std::string_view path, AppSettings& settings);
+
+/// The seven lines of a whole settings file, without line ends, in the order FOLDER, SUBFOLDER,
+/// LEVEL, UPPER, NOTAB, WIDTH, HEIGHT; flags as "TRUE" or "FALSE", numbers in decimal.
+std::vector<std::string> SettingsFileLines(const AppSettings& s);
+
+/// Replaces the settings file at `path` by SettingsFileLines with CR LF line ends, in one step:
+/// the file holds the old settings or the new ones, never a part. False (old file kept) on failure.
+bool WriteSettingsFile(std::string_view path, const AppSettings& s);
+
+/// Rewrites the size lines of the settings file at `path`, keeping the others: every WIDTH or
+/// HEIGHT line (key compared as ReadSettingsFile does) becomes "WIDTH=<width>" or
+/// "HEIGHT=<height>"; lines that carry no setting (see SplitSettingsLine) are dropped; every other
+/// line is copied as read. A size the file lacks is appended, WIDTH before HEIGHT, so a missing
+/// file gives one with only the two. Lines end in CR LF; the file is replaced in one step. False
+/// (old file kept) when the file cannot be read to its end or the replacement fails.
+bool RewriteWindowSize(std::string_view path, int width, int height);
 
 } // namespace bf

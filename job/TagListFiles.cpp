@@ -3,6 +3,7 @@
 
 #include "job/SettingsFile.h"
 #include "support/LineEnds.h"
+#include "support/SmallFileReplace.h"
 #include "support/TextFiles.h"
 
 namespace bf {
@@ -20,6 +21,12 @@ std::string LoadTagListFile(const std::string& name)
     if (path.empty())
         return {};
     return ToCrLf(ReadTextFile(path));
+}
+
+bool SaveTagListFile(const std::string& name, std::string_view text)
+{
+    const std::string path = SettingsFilePath(name);
+    return !path.empty() && ReplaceFileText(path, text);
 }
 
 } // namespace
@@ -43,6 +50,15 @@ TagListTexts LoadTagLists(int level)
 {
     return {LoadTagListFile(BlockTagsFileName(level)), LoadTagListFile(FCrTagsFileName(level)),
             LoadTagListFile(BCrTagsFileName(level))};
+}
+
+bool SaveTagLists(int level, const TagListTexts& texts)
+{
+    // Each file on its own: one that fails must not keep the others from being written.
+    const bool block = SaveTagListFile(BlockTagsFileName(level), texts.m_strBlockTags);
+    const bool fcr = SaveTagListFile(FCrTagsFileName(level), texts.m_strFCrTags);
+    const bool bcr = SaveTagListFile(BCrTagsFileName(level), texts.m_strBCrTags);
+    return block && fcr && bcr;
 }
 
 } // namespace bf

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "job/SettingsFile.h"
+#include "tests/common/ScopedTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bf::test {
+namespace {
+
+class SettingsFileWriteTest : public testing::Test
+{
+protected:
+    ScopedTempDir m_dir;
+    const std::string m_path = m_dir / std::string(kSettingsFileName);
+};
+
+TEST_F(SettingsFileWriteTest, WritesTheSevenKeysInTheirOrder)
+{
+    AppSettings s;
+    EXPECT_EQ(SettingsFileLines(s), (std::vector<std::string>{"FOLDER=", "SUBFOLDER=TRUE", "LEVEL=0", "UPPER=FALSE",
+                                                              "NOTAB=FALSE", "WIDTH=0", "HEIGHT=0"}));
+    s = {"/my site/a=b", false, -2, true, true, 900, 700};
+    ASSERT_TRUE(WriteSettingsFile(m_path, s));
+    EXPECT_EQ(ReadBytes(m_path), "FOLDER=/my site/a=b\r\nSUBFOLDER=FALSE\r\nLEVEL=-2\r\nUPPER=TRUE\r\n"
+                                 "NOTAB=TRUE\r\nWIDTH=900\r\nHEIGHT=700\r\n");
+    EXPECT_FALSE(Exists(m_dir / "~Brackenfold.ini"));
+}
+
+TEST_F(SettingsFileWriteTest, ReadsBackWhatItWrote)
+{
+    const AppSettings cases[] = {
+        {"", true, 0, false, false, 565, 468},
+        {"/home/user/site", false, 2, true, true, 1280, 1024},
+        {"/ホーム/日本語 フォルダー", true, 1, false, true, 740, 500},
+        {"/a=b==c", false, 7, true, false, 100000, 99999},
+    };
+    for (const AppSettings& want : cases) {
+        SCOPED_TRACE(want.m_strFolderText);
+        ASSERT_TRUE(WriteSettingsFile(m_path, want));
+        AppSettings got;
+        got.m_bSubFolder = !want.m_bSubFolder; // every value must come from the file
+        got.m_bUpper = !want.m_bUpper;
+        got.m_bNoTab = !want.m_bNoTab;
+        got.m_nLevel = want.m_nLevel + 1;
+        got.m_strFolderText = "stale";
+        ReadSettingsFile(m_path, got);
+        // The written form names every field, so comparing it compares them all, key by key.
+        EXPECT_EQ(SettingsFileLines(got), SettingsFileLines(want));
+    }
+}
+
+TEST_F(SettingsFileWriteTest, RewritesOnlyTheSizeLines)
+{
+    struct Case
+    {
+        const char* what;
+        std::string_view file, want;
+    } cases[] = {
+        {"key in small letters with blanks replaced in its place", "FOLDER=/a\nwidth = 900\nLEVEL=1\nHEIGHT=700\n",
+         "FOLDER=/a\r\nWIDTH=800\r\nLEVEL=1\r\nHEIGHT=600\r\n"},
+        {"unknown keys and odd spacing copied unchanged", "COLOR = red \nFOLDER= /a=b \n",
+         "COLOR = red \r\nFOLDER= /a=b \r\nWIDTH=800\r\nHEIGHT=600\r\n"},
+        {"empty lines, lines without = and lines starting with = dropped", "\n\r\nno equals\n=WIDTH=1\n  \nLEVEL=2\n",
+         "LEVEL=2\r\nWIDTH=800\r\nHEIGHT=600\r\n"},
+        {"a blank before = is a key no setting has: copied", " =1\n", " =1\r\nWIDTH=800\r\nHEIGHT=600\r\n"},
+        {"missing height appended after the width in its place", "WIDTH=1\nUPPER=TRUE\n",
+         "WIDTH=800\r\nUPPER=TRUE\r\nHEIGHT=600\r\n"},
+        {"missing width appended at the end", "HEIGHT=1", "HEIGHT=600\r\nWIDTH=800\r\n"},
+        {"every size line replaced", "WIDTH=1\nWIDTH=2\nHEIGHT=3\n", "WIDTH=800\r\nWIDTH=800\r\nHEIGHT=600\r\n"},
+        {"a key that only begins like a size copied", "WIDTHS=5\n", "WIDTHS=5\r\nWIDTH=800\r\nHEIGHT=600\r\n"},
+        {"empty file gives only the sizes", "", "WIDTH=800\r\nHEIGHT=600\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(m_path, c.file);
+        ASSERT_TRUE(RewriteWindowSize(m_path, 800, 600));
+        EXPECT_EQ(ReadBytes(m_path), c.want);
+    }
+}
+
+TEST_F(SettingsFileWriteTest, MissingFileGetsOnlyTheSizes)
+{
+    ASSERT_TRUE(RewriteWindowSize(m_path, 1024, -1));
+    EXPECT_EQ(ReadBytes(m_path), "WIDTH=1024\r\nHEIGHT=-1\r\n");
+    EXPECT_FALSE(Exists(m_dir / "~Brackenfold.ini"));
+}
+
+TEST_F(SettingsFileWriteTest, SizeRewriteKeepsWhatTheWholeWriteStored)
+{
+    AppSettings s{"/site", false, 2, true, false, 565, 468};
+    ASSERT_TRUE(WriteSettingsFile(m_path, s));
+    ASSERT_TRUE(RewriteWindowSize(m_path, 1000, 800));
+    AppSettings got;
+    ReadSettingsFile(m_path, got);
+    s.m_nWidth = 1000;
+    s.m_nHeight = 800;
+    EXPECT_EQ(SettingsFileLines(got), SettingsFileLines(s));
+}
+
+} // namespace
+} // namespace bf::test
