@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+#include "ui/main/CSearchInputGuard.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+
+#include <utility>
+
+namespace bf::ui {
+
+CSearchInputGuard::CSearchInputGuard()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
+}
+
+CSearchInputGuard::~CSearchInputGuard()
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeEventFilter(this);
+}
+
+bool CSearchInputGuard::TakeEscape()
+{
+    return std::exchange(m_bEscape, false);
+}
+
+void CSearchInputGuard::LetPaintThrough()
+{
+    QCoreApplication::processEvents();
+}
+
+bool CSearchInputGuard::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            m_bEscape = true;
+        return true;
+    case QEvent::ShortcutOverride:
+        // Claimed, so that no shortcut fires; the key press that follows is then held back.
+        event->accept();
+        return true;
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    case QEvent::Close:
+        // Closing a window would tear down the list the search is filling.
+        if (watched->isWidgetType() || watched->isWindowType()) {
+            event->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace bf::ui
