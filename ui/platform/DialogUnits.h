@@ -6,8 +6,11 @@
 
 namespace bf::ui {
 
-/// Converts dialog units of a dialog font to pixels: x by the average character width / 4,
-/// y by the line height / 8.
+/// Converts a template's dialog units to pixels for a dialog font: an eighth of the font's em
+/// both ways. That is what the units come to in the face the templates were drawn for, whose
+/// average character is half an em wide and whose lines are an em high; taking the average
+/// width and line height of a fallback face instead would stretch the template away from the
+/// pixel rules that place its movable controls.
 class DialogUnits
 {
 public:
@@ -17,8 +20,7 @@ public:
     int Y(int units) const;
 
 private:
-    double m_xUnit;
-    double m_yUnit;
+    double m_unit;
 };
 
 } // namespace bf::ui

@@ -1,0 +1,425 @@
+// SPDX-License-Identifier: MIT
+#include "ui/main/CMainDlg.h"
+
+#include "job/FolderHistory.h"
+#include "job/ResultFiles.h"
+#include "job/SettingsFile.h"
+#include "job/TagListFiles.h"
+#include "support/Files.h"
+#include "ui/main/CFileListCtrl.h"
+#include "ui/main/CFileListFiller.h"
+#include "ui/main/CFolderComboBox.h"
+#include "ui/main/CSearchInputGuard.h"
+#include "ui/main/CTagEdit.h"
+#include "ui/main/ControlIds.h"
+#include "ui/platform/CFolderPicker.h"
+#include "ui/platform/CMessageBoxes.h"
+#include "ui/platform/CWaitCursor.h"
+#include "ui/platform/DialogUnits.h"
+#include "ui/platform/Text.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace bf::ui {
+
+namespace {
+
+const char kBrowseText[] = "参照...";
+const char kIdlePrompt[] = "クリーニングするファイルをチェックし、STARTボタンを押してください。　"
+                           "リストをダブルクリックするとソースが表示されます。";
+const char kAboutEntry[] = "バージョン情報 Brackenfold(&A)...";
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QFont DialogFont()
+{
+    // The dialog's own face where it exists; elsewhere a face with Japanese glyphs.
+    QFont font(QStringLiteral("MS UI Gothic"), 9);
+    font.setFamilies({QStringLiteral("MS UI Gothic"), QStringLiteral("Noto Sans CJK JP"),
+                      QStringLiteral("Noto Sans JP"), QStringLiteral("IPAGothic"), QStringLiteral("sans-serif")});
+    return font;
+}
+
+} // namespace
+
+CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Brackenfold"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
+    setSizeGripEnabled(true);
+    setMinimumSize(kMinOuterWidth, kMinOuterHeight);
+    CreateControls();
+    const DialogUnits units(font());
+    resize(units.X(415), units.Y(289));
+
+    m_pStartTimer = new QTimer(this);
+    m_pStartTimer->setSingleShot(true);
+    m_pCountTimer = new QTimer(this);
+    m_pCountTimer->setSingleShot(true);
+    connect(m_pStartTimer, &QTimer::timeout, this, &CMainDlg::OnStartTimer);
+    connect(m_pCountTimer, &QTimer::timeout, this, &CMainDlg::OnCountTimer);
+
+    connect(m_pFolderBox, &QComboBox::activated, this, &CMainDlg::OnFolderSelChange);
+    for (CTagEdit* edit : {m_pBlockEdit, m_pFCrEdit, m_pBCrEdit})
+        connect(edit, &CTagEdit::userEdited, this, &CMainDlg::OnTagEditChange);
+    connect(m_pSelectAll, &QPushButton::clicked, this, &CMainDlg::OnSelectAll);
+    connect(m_pDeselectAll, &QPushButton::clicked, this, &CMainDlg::OnDeselectAll);
+    connect(m_pSubFolder, &QCheckBox::clicked, this, &CMainDlg::SearchFolder);
+    connect(m_pClearAll, &QPushButton::clicked, this, &CMainDlg::ClearAllResults);
+    connect(m_pFileList, &CFileListCtrl::RowsChanged, this, &CMainDlg::OnFileListItemChanged);
+    connect(m_pFileList, &CFileListCtrl::SelectAllKeyPressed, this, &CMainDlg::OnFileListSelectAllKey);
+    connect(m_pFileList, &CFileListCtrl::OpenViewerRequested, this, &CMainDlg::OnOpenViewer);
+    // A release of the mouse anywhere on the slider switches the level, moved or not.
+    m_pLevel->installEventFilter(this);
+}
+
+CMainDlg::~CMainDlg() = default;
+
+std::string CMainDlg::SettingsPath(std::string_view name) const
+{
+    return SettingsFilePath(name);
+}
+
+void CMainDlg::OnInitDialog()
+{
+    DoDataExchange(false);
+    m_pFileList->SetUpColumns();
+    m_pLevel->setRange(0, 2);
+    LoadFolderHistory();
+    LoadSettings();
+    LoadTagLists(m_nLevel);
+    m_strPrompt = Utf8(kIdlePrompt);
+    DoDataExchange(false);
+    for (CTagEdit* edit : {m_pBlockEdit, m_pFCrEdit}) {
+        edit->moveCursor(QTextCursor::Start);
+        edit->ensureCursorVisible();
+        edit->document()->clearUndoRedoStacks();
+    }
+    m_bInitialised = true;
+    if (!m_strFolder.empty())
+        m_pStartTimer->start(100);
+}
+
+void CMainDlg::DoDataExchange(bool save)
+{
+    // The bindings in their fixed order; each reads its control when saving, else writes it.
+    const auto check = [save](QCheckBox* box, bool& member) {
+        if (save)
+            member = box->isChecked();
+        else
+            box->setChecked(member);
+    };
+    const auto text = [save](CTagEdit* edit, std::string& member) {
+        if (save)
+            member = ToLocal8Bit(edit->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")));
+        else
+            edit->SetTextQuietly(FromLocal8Bit(member).remove(QLatin1Char('\r')));
+    };
+    const auto label = [save](QLabel* l, QString& member) {
+        if (save)
+            member = l->text();
+        else
+            l->setText(member);
+    };
+    check(m_pUpper, m_bUpper);
+    text(m_pBlockEdit, m_strBlockTags);
+    text(m_pFCrEdit, m_strFCrTags);
+    if (save) {
+        m_strFolderText = m_pFolderBox->currentIndex() < 0 ? std::string() : ToLocal8Bit(m_pFolderBox->currentText());
+    } else {
+        // Select the first item that begins with the text, whatever its case; none if none does.
+        m_pFolderBox->setCurrentIndex(
+            m_strFolderText.empty() ? -1 : m_pFolderBox->findText(FromLocal8Bit(m_strFolderText), Qt::MatchStartsWith));
+    }
+    text(m_pBCrEdit, m_strBCrTags);
+    check(m_pNoTab, m_bNoTab);
+    label(m_pCountLabel, m_strCountText);
+    check(m_pSubFolder, m_bSubFolder);
+    label(m_pPromptLabel, m_strPrompt);
+    if (save)
+        m_nLevel = m_pLevel->value();
+    else
+        m_pLevel->setValue(m_nLevel);
+}
+
+// --- layout, size and closing
+
+void CMainDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    LayoutControls(width() + frameExtra.width(), height() + frameExtra.height());
+    if (m_bInitialised && isVisible() && !isMaximized() && !isMinimized())
+        SaveWindowSize();
+}
+
+void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(Utf8(kAboutEntry), this, &CMainDlg::aboutRequested);
+    menu.exec(event->globalPos());
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        emit aboutRequested();
+        return;
+    }
+    // Enter and Escape would end the dialog; the closing sequence is the only way out.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void CMainDlg::closeEvent(QCloseEvent* event)
+{
+    CWaitCursor wait;
+    event->ignore();
+    if (m_bTagsEdited && !ConfirmSaveTagLists())
+        return;
+    SaveSettings();
+    ClearAllResults();
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}
+
+bool CMainDlg::ConfirmSaveTagLists()
+{
+    const auto answer = CMessageBoxes::Question(this, Utf8("編集したタグリストを保存しますか？　　"), true);
+    if (answer == QMessageBox::Cancel)
+        return false;
+    if (answer == QMessageBox::Yes)
+        SaveTagLists();
+    return true;
+}
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_pLevel && event->type() == QEvent::MouseButtonRelease) {
+        // After the slider has taken the release and settled on its new position.
+        QTimer::singleShot(0, this, &CMainDlg::OnLevelReleasedCapture);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// --- settings
+
+void CMainDlg::LoadSettings()
+{
+    AppSettings s;
+    s.m_strFolderText = m_strFolderText;
+    s.m_bSubFolder = m_bSubFolder;
+    s.m_nLevel = m_nLevel;
+    s.m_bUpper = m_bUpper;
+    s.m_bNoTab = m_bNoTab;
+    const std::string path = SettingsPath(kSettingsFileName);
+    ReadSettingsFile(path, s);
+    // A FOLDER line overrides the history's first folder; without one both stay as they are.
+    m_strFolderText = s.m_strFolderText;
+    m_strFolder = m_strFolderText;
+    m_bSubFolder = s.m_bSubFolder;
+    m_nLevel = s.m_nLevel;
+    m_bUpper = s.m_bUpper;
+    m_bNoTab = s.m_bNoTab;
+    m_nWidth = s.m_nWidth;
+    m_nHeight = s.m_nHeight;
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    resize(std::max(m_nWidth, kMinOuterWidth) - frameExtra.width(),
+           std::max(m_nHeight, kMinOuterHeight) - frameExtra.height());
+}
+
+void CMainDlg::SaveSettings()
+{
+    DoDataExchange(true);
+    AppSettings s;
+    s.m_strFolderText = m_strFolderText;
+    s.m_bSubFolder = m_bSubFolder;
+    s.m_nLevel = m_nLevel;
+    s.m_bUpper = m_bUpper;
+    s.m_bNoTab = m_bNoTab;
+    s.m_nWidth = m_nWidth;
+    s.m_nHeight = m_nHeight;
+    WriteSettingsFile(SettingsPath(kSettingsFileName), s);
+}
+
+void CMainDlg::SaveWindowSize()
+{
+    const QRect outer = frameGeometry();
+    m_nWidth = outer.width();
+    m_nHeight = outer.height();
+    RewriteWindowSize(SettingsPath(kSettingsFileName), m_nWidth, m_nHeight);
+}
+
+// --- tag lists
+
+void CMainDlg::LoadTagLists(int level)
+{
+    m_nTagLevel = level;
+    const TagListTexts texts = bf::LoadTagLists(level);
+    m_strBlockTags = texts.m_strBlockTags;
+    m_strFCrTags = texts.m_strFCrTags;
+    m_strBCrTags = texts.m_strBCrTags;
+}
+
+void CMainDlg::SaveTagLists()
+{
+    DoDataExchange(true);
+    bf::SaveTagLists(m_nTagLevel, {m_strBlockTags, m_strFCrTags, m_strBCrTags});
+}
+
+void CMainDlg::OnTagEditChange()
+{
+    m_bTagsEdited = true;
+}
+
+void CMainDlg::OnLevelReleasedCapture()
+{
+    DoDataExchange(true);
+    SaveTagLists();
+    LoadTagLists(m_nLevel);
+    DoDataExchange(false);
+}
+
+// --- folder box and history
+
+void CMainDlg::LoadFolderHistory()
+{
+    m_pFolderBox->clear();
+    const std::vector<std::string> folders = ReadFolderHistory(SettingsPath(kFolderHistoryFileName));
+    for (const std::string& folder : folders)
+        m_pFolderBox->addItem(FromLocal8Bit(folder));
+    if (!folders.empty()) {
+        m_strFolderText = folders.front();
+        m_strFolder = m_strFolderText;
+    }
+    m_pFolderBox->addItem(Utf8(kBrowseText));
+}
+
+void CMainDlg::SaveFolderHistory(const std::string& folder)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < m_pFolderBox->count(); ++i)
+        items.push_back(ToLocal8Bit(m_pFolderBox->itemText(i)));
+    WriteFolderHistory(SettingsPath(kFolderHistoryFileName), folder, items);
+}
+
+void CMainDlg::OnFolderSelChange()
+{
+    CWaitCursor wait;
+    DoDataExchange(true);
+    const std::string browse = ToLocal8Bit(Utf8(kBrowseText));
+    if (m_strFolderText == browse) {
+        if (const auto chosen = CFolderPicker::Choose(this, Utf8("フォルダーを選択してください。"))) {
+            m_strFolderText = ToLocal8Bit(*chosen);
+            // A chosen root stays "/", the one folder whose name is its separator.
+            while (m_strFolderText.size() > 1 && m_strFolderText.back() == '/')
+                m_strFolderText.pop_back();
+        }
+    }
+    if (m_strFolderText == browse) {
+        m_strFolderText = m_strFolder;
+        DoDataExchange(false);
+    }
+    if (!m_strFolderText.empty() && m_strFolderText != browse) {
+        SaveFolderHistory(m_strFolderText);
+        LoadFolderHistory();
+        DoDataExchange(false);
+        SearchFolder();
+    }
+}
+
+// --- file list
+
+void CMainDlg::OnSelectAll()
+{
+    m_pFileList->SetAllChecked(true);
+}
+
+void CMainDlg::OnDeselectAll()
+{
+    m_pFileList->SetAllChecked(false);
+}
+
+void CMainDlg::OnFileListSelectAllKey()
+{
+    m_pFileList->SetAllChecked(true);
+}
+
+void CMainDlg::OnFileListItemChanged()
+{
+    m_pCountTimer->start(100);
+}
+
+void CMainDlg::OnCountTimer()
+{
+    DoDataExchange(true);
+    m_strCountText = Utf8("(選択ファイル　%1)").arg(m_pFileList->CheckedCount());
+    DoDataExchange(false);
+}
+
+void CMainDlg::OnStartTimer()
+{
+    SearchFolder();
+}
+
+void CMainDlg::OnOpenViewer(int /*row*/)
+{
+    // The viewer opens here once it exists.
+}
+
+void CMainDlg::ClearAllResults()
+{
+    CWaitCursor wait;
+    const int count = m_pFileList->RowCount();
+    for (int row = 0; row < count; ++row) {
+        RemoveFile(m_pFileList->ResultPath(row));
+        m_pFileList->SetAfterText(row, QString());
+    }
+}
+
+// --- folder search
+
+void CMainDlg::SearchFolder()
+{
+    CWaitCursor wait;
+    setWindowTitle(Utf8("Brackenfold  (ファイルを検索しています・・・)　ESCで中止できます。"));
+    DoDataExchange(true);
+    ClearAllResults();
+    m_pFileList->RemoveAllRows();
+    m_pFileList->repaint();
+
+    CSearchInputGuard guard;
+    CFileListFiller filler(
+        m_pFileList, [&guard] { return guard.TakeEscape(); },
+        [this, &guard] {
+            m_pFileList->viewport()->update();
+            guard.LetPaintThrough();
+        });
+    const bool ok = filler.Walk(m_strFolderText, "*.*", m_bSubFolder, 0);
+    const QString found = Utf8("Brackenfold　－対象ファイル %1件").arg(filler.m_nCount);
+    if (ok || filler.m_nCount > 5000) {
+        setWindowTitle(found);
+        if (!ok)
+            CMessageBoxes::Information(this, Utf8("対象ファイルが上限を超えました。　　"));
+    } else if (filler.m_bAborted) {
+        setWindowTitle(found + Utf8(" (ファイル検索を中断しました。)"));
+    } else {
+        setWindowTitle(found + Utf8(" (ファイル検索でエラーが発生しました。)"));
+    }
+}
+
+} // namespace bf::ui

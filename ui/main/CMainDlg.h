@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTimer;
+
+namespace bf::ui {
+
+class CFileListCtrl;
+class CFolderComboBox;
+class CTagEdit;
+
+/// The main window: the tag-list editors with the level slider, the options, the folder box,
+/// the file list and the run and result buttons.
+class CMainDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit CMainDlg(QWidget* parent = nullptr);
+    ~CMainDlg() override;
+
+    /// Reads the history, the settings and the tag lists and arms the first folder search.
+    /// Called once before the window is shown.
+    void OnInitDialog();
+
+    /// Places the controls for an outer window size in pixels.
+    void LayoutControls(int width, int height);
+
+    /// Runs the bindings between members and controls: from the controls when `save`.
+    void DoDataExchange(bool save);
+
+    void SearchFolder();
+
+    /// The outer size kept in the settings file.
+    int SavedWidth() const { return m_nWidth; }
+    int SavedHeight() const { return m_nHeight; }
+
+    static constexpr int kMinOuterWidth = 740;
+    static constexpr int kMinOuterHeight = 468;
+
+signals:
+    /// The About entry was chosen (context menu or F1).
+    void aboutRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    /// Enter on a plain control must not end the window behind the closing sequence's back,
+    /// and Escape is dropped everywhere: neither ends the dialog.
+    void accept() override {}
+    void reject() override {}
+
+private slots:
+    void OnFolderSelChange();
+    void OnTagEditChange();
+    void OnLevelReleasedCapture();
+    void OnSelectAll();
+    void OnDeselectAll();
+    void OnFileListItemChanged();
+    void OnFileListSelectAllKey();
+    void OnCountTimer();
+    void OnStartTimer();
+    void OnOpenViewer(int row);
+    void ClearAllResults();
+
+private:
+    void CreateControls();
+    void LoadFolderHistory();
+    void SaveFolderHistory(const std::string& folder);
+    void LoadSettings();
+    void SaveSettings();
+    void SaveWindowSize();
+    void LoadTagLists(int level);
+    void SaveTagLists();
+    bool ConfirmSaveTagLists();
+    std::string SettingsPath(std::string_view name) const;
+
+    // Members bound to controls, in the order of the bindings.
+    bool m_bUpper = false;
+    bool m_bNoTab = false;
+    bool m_bSubFolder = true;
+    std::string m_strBlockTags;
+    std::string m_strFCrTags;
+    std::string m_strBCrTags;
+    std::string m_strFolderText;
+    QString m_strCountText;
+    QString m_strPrompt;
+
+    QPushButton* m_pStart = nullptr;
+    QCheckBox* m_pUpper = nullptr;
+    QPushButton* m_pDeselectAll = nullptr;
+    QPushButton* m_pSelectAll = nullptr;
+    QCheckBox* m_pSubFolder = nullptr;
+    QCheckBox* m_pNoTab = nullptr;
+    CTagEdit* m_pBCrEdit = nullptr;
+    CTagEdit* m_pBlockEdit = nullptr;
+    CTagEdit* m_pFCrEdit = nullptr;
+    CFolderComboBox* m_pFolderBox = nullptr;
+    QLabel* m_pFolderLabel = nullptr;
+    QLabel* m_pCountLabel = nullptr;
+    QLabel* m_pPromptLabel = nullptr;
+    CFileListCtrl* m_pFileList = nullptr;
+    QPushButton* m_pApplyAll = nullptr;
+    QPushButton* m_pClearAll = nullptr;
+    QSlider* m_pLevel = nullptr;
+
+    bool m_bTagsEdited = false;
+    std::string m_strFolder;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nTagLevel = 0;
+    int m_nLevel = 0;
+
+    QTimer* m_pStartTimer = nullptr; ///< timer 1: the first search after the window opens
+    QTimer* m_pCountTimer = nullptr; ///< timer 2: the checked-file count after 100 ms of quiet
+    bool m_bInitialised = false;
+};
+
+} // namespace bf::ui

@@ -1,0 +1,239 @@
+// SPDX-License-Identifier: MIT
+// Where the main window's controls stand: the template in dialog units, and the rule that
+// moves some of them with the window's size.
+#include "ui/main/CFileListCtrl.h"
+#include "ui/main/CFolderComboBox.h"
+#include "ui/main/CMainDlg.h"
+#include "ui/main/CTagEdit.h"
+#include "ui/main/ControlIds.h"
+#include "ui/platform/DialogUnits.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace bf::ui {
+
+namespace {
+
+enum class Kind
+{
+    Button,
+    Check,
+    Combo,
+    List,
+    Edit,
+    Static,
+    Icon,
+    Slider
+};
+
+struct TemplateControl
+{
+    int id; // 0: a label nothing refers to
+    Kind kind;
+    const char* text;
+    int x, y, cx, cy;
+};
+
+// In the template's order, which is also the tab order.
+const TemplateControl kTemplate[] = {
+    {kIdStart, Kind::Button, "START", 358, 7, 50, 21},
+    {kIdFolderBox, Kind::Combo, "", 98, 261, 310, 12},
+    {kIdSelectAll, Kind::Button, "全て選択", 277, 240, 34, 14},
+    {kIdDeselectAll, Kind::Button, "選択解除", 374, 240, 34, 14},
+    {kIdFileList, Kind::List, "", 140, 45, 268, 191},
+    {kIdNoTab, Kind::Check, "字下げしない", 67, 52, 49, 10},
+    {kIdUpper, Kind::Check, "タグ大文字", 365, 30, 43, 10},
+    {kIdBlockTags, Kind::Edit, "", 7, 61, 127, 77},
+    {kIdFCrTags, Kind::Edit, "", 7, 156, 60, 98},
+    {kIdBCrTags, Kind::Edit, "", 74, 156, 60, 98},
+    {0, Kind::Icon, "", 7, 7, 18, 21},
+    {0, Kind::Static, "■字下げブロック", 7, 52, 60, 8},
+    {0, Kind::Static, "■前方改行タグ", 7, 145, 60, 8},
+    {0, Kind::Static, "■ファイル一覧", 140, 35, 41, 8},
+    {kIdFolderLabel, Kind::Static, "フォルダー", 7, 263, 30, 8},
+    {kIdPrompt, Kind::Static, "クリーニングするファイルを選択し、STARTボタンを押してください。", 41, 16, 316, 8},
+    {0, Kind::Static, "■後方改行タグ", 74, 145, 60, 8},
+    {kIdCountLabel, Kind::Static, "(選択ファイル    )", 187, 35, 67, 8},
+    {kIdSubFolder, Kind::Check, "サブフォルダも検索", 140, 244, 66, 10},
+    {kIdApplyAll, Kind::Button, "全ての結果を適用", 210, 240, 34, 14},
+    {kIdClearAll, Kind::Button, "全ての結果を消去", 242, 240, 34, 14},
+    {kIdLevel, Kind::Slider, "", 41, 31, 55, 18},
+    {0, Kind::Static, "サイズ優先", 99, 35, 35, 8},
+    {0, Kind::Static, "見易さ優先", 7, 35, 33, 8},
+};
+
+QWidget* MakeControl(const TemplateControl& c, QWidget* parent)
+{
+    const QString text = QString::fromUtf8(c.text);
+    switch (c.kind) {
+    case Kind::Button: {
+        auto* button = new QPushButton(text, parent);
+        // Enter presses the focused button only; no button is the dialog's default.
+        button->setAutoDefault(false);
+        return button;
+    }
+    case Kind::Check:
+        return new QCheckBox(text, parent);
+    case Kind::Combo:
+        return new CFolderComboBox(parent);
+    case Kind::List:
+        return new CFileListCtrl(parent);
+    case Kind::Edit:
+        return new CTagEdit(parent);
+    case Kind::Static: {
+        auto* label = new QLabel(text, parent);
+        if (c.id == kIdPrompt) {
+            label->setWordWrap(true);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        return label;
+    }
+    case Kind::Icon: {
+        auto* icon = new QLabel(parent);
+        icon->setPixmap(parent->windowIcon().pixmap(24, 24));
+        icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return icon;
+    }
+    case Kind::Slider: {
+        auto* slider = new QSlider(Qt::Horizontal, parent);
+        slider->setTickPosition(QSlider::TicksBelow);
+        slider->setTickInterval(1);
+        slider->setPageStep(1);
+        return slider;
+    }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CMainDlg::CreateControls()
+{
+    const DialogUnits units(font());
+    QWidget* previous = nullptr;
+    for (const TemplateControl& c : kTemplate) {
+        QWidget* w = MakeControl(c, this);
+        if (c.id != 0)
+            w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
+        QRect r = units.ToPixels(c.x, c.y, c.cx, c.cy);
+        const bool text = c.kind == Kind::Static || c.kind == Kind::Check;
+        if (c.id == kIdPrompt) {
+            // Two lines around the template's one, for the texts too long for one.
+            const int line = w->fontMetrics().height();
+            r = QRect(r.left(), r.center().y() - line, r.width(), 2 * line);
+        } else if (text || c.kind == Kind::Combo) {
+            // A text never cut: as wide as it needs, as high as the style wants, centred on
+            // the template's line.
+            const QSize natural = w->sizeHint();
+            const int width = c.kind == Kind::Combo ? r.width() : std::max(r.width(), natural.width());
+            r = QRect(r.left(), r.center().y() - natural.height() / 2, width, natural.height());
+        }
+        w->setGeometry(r);
+        if (text)
+            w->raise(); // above the editor its descenders may reach into
+        if (c.kind != Kind::Static && c.kind != Kind::Icon) {
+            if (previous)
+                setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    // Where a label grew into its neighbour on the line, the neighbour starts after it, in
+    // reading order so that a moved label can push the next one in turn.
+    const auto label = [this](const char* text) -> QWidget* {
+        for (QLabel* l : findChildren<QLabel*>()) {
+            if (l->text() == QString::fromUtf8(text))
+                return l;
+        }
+        return nullptr;
+    };
+    const struct
+    {
+        QWidget* first;
+        QWidget* next;
+        bool keepRight; // shrink from the left instead of moving
+    } lines[] = {
+        {label("見易さ優先"), findChild<QSlider*>(), true},
+        {label("■字下げブロック"), findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(kIdNoTab)), false},
+        {label("サイズ優先"), label("■ファイル一覧"), false},
+        {label("■ファイル一覧"), findChild<QLabel*>(QStringLiteral("ctl%1").arg(kIdCountLabel)), false},
+    };
+    for (const auto& line : lines) {
+        QRect g = line.next->geometry();
+        const int left = line.first->geometry().right() + 6;
+        if (left <= g.left())
+            continue;
+        if (line.keepRight)
+            g.setLeft(left);
+        else
+            g.moveLeft(left);
+        line.next->setGeometry(g);
+    }
+    m_pStart = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kIdStart));
+    m_pUpper = findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(kIdUpper));
+    m_pDeselectAll = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kIdDeselectAll));
+    m_pSelectAll = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kIdSelectAll));
+    m_pSubFolder = findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(kIdSubFolder));
+    m_pNoTab = findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(kIdNoTab));
+    m_pBlockEdit = findChild<CTagEdit*>(QStringLiteral("ctl%1").arg(kIdBlockTags));
+    m_pFCrEdit = findChild<CTagEdit*>(QStringLiteral("ctl%1").arg(kIdFCrTags));
+    m_pBCrEdit = findChild<CTagEdit*>(QStringLiteral("ctl%1").arg(kIdBCrTags));
+    m_pFolderBox = findChild<CFolderComboBox*>(QStringLiteral("ctl%1").arg(kIdFolderBox));
+    m_pFolderLabel = findChild<QLabel*>(QStringLiteral("ctl%1").arg(kIdFolderLabel));
+    m_pCountLabel = findChild<QLabel*>(QStringLiteral("ctl%1").arg(kIdCountLabel));
+    m_pPromptLabel = findChild<QLabel*>(QStringLiteral("ctl%1").arg(kIdPrompt));
+    m_pFileList = findChild<CFileListCtrl*>(QStringLiteral("ctl%1").arg(kIdFileList));
+    m_pApplyAll = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kIdApplyAll));
+    m_pClearAll = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kIdClearAll));
+    m_pLevel = findChild<QSlider*>(QStringLiteral("ctl%1").arg(kIdLevel));
+}
+
+void CMainDlg::LayoutControls(int W, int H)
+{
+    // A rule per control: a new left, top, width or height, or kKeep. A width or height given
+    // as an edge runs from the kept left or top edge to that right or bottom edge.
+    constexpr int kKeep = INT_MIN;
+    struct Rule
+    {
+        QWidget* w;
+        int left, top, width, height;
+        int right = kKeep, bottom = kKeep;
+    };
+    const Rule rules[] = {
+        {m_pStart, W - 108, kKeep, 88, kKeep},
+        {m_pUpper, W - 101, kKeep, 81, kKeep},
+        {m_pFolderLabel, kKeep, H - 73, kKeep, 12},
+        {m_pFolderBox, kKeep, H - 76, kKeep, 20, W - 20},
+        {m_pFCrEdit, kKeep, kKeep, kKeep, kKeep, kKeep, H - 86},
+        {m_pBCrEdit, kKeep, kKeep, kKeep, kKeep, kKeep, H - 86},
+        {m_pSubFolder, kKeep, H - 104, kKeep, 20},
+        {m_pApplyAll, W - 372, H - 104, 100, 20},
+        {m_pClearAll, W - 268, H - 104, 100, 20},
+        {m_pSelectAll, W - 164, H - 104, 70, 20},
+        {m_pDeselectAll, W - 90, H - 104, 70, 20},
+        {m_pFileList, kKeep, kKeep, kKeep, kKeep, W - 20, H - 108},
+        // The prompt runs up to START and wraps onto a second line where it must.
+        {m_pPromptLabel, kKeep, kKeep, kKeep, kKeep, W - 116},
+    };
+    for (const Rule& r : rules) {
+        QRect g = r.w->geometry();
+        const int left = r.left == kKeep ? g.left() : r.left;
+        const int top = r.top == kKeep ? g.top() : r.top;
+        int width = r.width == kKeep ? g.width() : r.width;
+        int height = r.height == kKeep ? g.height() : r.height;
+        if (r.right != kKeep)
+            width = r.right - left;
+        if (r.bottom != kKeep)
+            height = r.bottom - top;
+        r.w->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
+    }
+}
+
+} // namespace bf::ui

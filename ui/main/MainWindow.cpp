@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+#include "ui/main/MainWindow.h"
+
+#include "ui/main/CEscapeFilter.h"
+#include "ui/main/CMainDlg.h"
+#include "ui/main/MainIcon.h"
+
+#include <QApplication>
+
+namespace bf::ui {
+
+int RunMainWindow(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Brackenfold"));
+    QApplication::setWindowIcon(MainIcon());
+    CEscapeFilter escape;
+    app.installEventFilter(&escape);
+
+    CMainDlg dialog;
+    dialog.OnInitDialog();
+    dialog.show();
+    dialog.activateWindow();
+    dialog.exec();
+    return 0;
+}
+
+} // namespace bf::ui
