@@ -237,7 +237,11 @@ void CMainDlg::LoadSettings()
     m_bNoTab = s.m_bNoTab;
     m_nWidth = s.m_nWidth;
     m_nHeight = s.m_nHeight;
+    // The sizes are those of the outer window. Where the platform can tell the frame before the
+    // window is shown, it does so once the window exists; elsewhere the frame counts as none.
+    create();
     const QSize frameExtra = frameGeometry().size() - geometry().size();
+    setMinimumSize(kMinOuterWidth - frameExtra.width(), kMinOuterHeight - frameExtra.height());
     resize(std::max(m_nWidth, kMinOuterWidth) - frameExtra.width(),
            std::max(m_nHeight, kMinOuterHeight) - frameExtra.height());
 }

@@ -1,0 +1,842 @@
+// SPDX-License-Identifier: MIT
+// The main window as a user meets it: started, clicked, typed into, resized and closed, with the
+// settings folder pointed at a fresh temporary folder.
+#include "support/Files.h"
+#include "tests/common/ScopedTempDir.h"
+#include "ui/main/CEscapeFilter.h"
+#include "ui/main/CFileListCtrl.h"
+#include "ui/main/CFolderComboBox.h"
+#include "ui/main/CMainDlg.h"
+#include "ui/main/CTagEdit.h"
+#include "ui/main/ControlIds.h"
+#include "ui/platform/CFolderPicker.h"
+#include "ui/platform/CMessageBoxes.h"
+#include "ui/platform/Text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using bf::ui::CEscapeFilter;
+using bf::ui::CFileListCtrl;
+using bf::ui::CFolderComboBox;
+using bf::ui::CFolderPicker;
+using bf::ui::CMainDlg;
+using bf::ui::CMessageBoxes;
+using bf::ui::CTagEdit;
+using bf::ui::FromLocal8Bit;
+using bf::ui::ToLocal8Bit;
+
+namespace {
+
+const QString kBrowseItem = QStringLiteral("参照...");
+const QString kSaveQuestion = QStringLiteral("編集したタグリストを保存しますか？　　");
+const QString kLimitMessage = QStringLiteral("対象ファイルが上限を超えました。　　");
+
+const QString kFoundPrefix = QStringLiteral("Brackenfold　－対象ファイル ");
+
+QString FoundTitle(int count)
+{
+    return kFoundPrefix + QStringLiteral("%1件").arg(count);
+}
+
+QString ErrorTitle(int count)
+{
+    return FoundTitle(count) + QStringLiteral(" (ファイル検索でエラーが発生しました。)");
+}
+
+QString CountText(int count)
+{
+    return QStringLiteral("(選択ファイル　%1)").arg(count);
+}
+
+/// The bytes of a file, or "<missing>" when there is none.
+QByteArray FileBytes(const std::string& path)
+{
+    const std::optional<std::string> bytes = bf::ReadFileBytes(path);
+    return bytes ? QByteArray::fromStdString(*bytes) : QByteArrayLiteral("<missing>");
+}
+
+/// Folders and files from paths relative to `root`; a path ending in "/" is a folder.
+void MakeTree(const std::string& root, const QStringList& paths)
+{
+    QVERIFY(::mkdir(root.c_str(), 0755) == 0 || errno == EEXIST);
+    for (const QString& rel : paths) {
+        const std::string path = root + "/" + ToLocal8Bit(rel);
+        if (rel.endsWith(QLatin1Char('/')))
+            QVERIFY2(::mkdir(path.c_str(), 0755) == 0, path.c_str());
+        else
+            QVERIFY2(bf::WriteFileBytes(path, "<p>x</p>\n"), path.c_str());
+    }
+}
+
+/// Types a committed input-method text, the way Japanese reaches a widget.
+void CommitText(QWidget* widget, const QString& text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+class tst_CMainDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    // Start-up and closing.
+    void settingsAndHistorySurviveARestart();
+    void storedSizeOpensAtLeastTheMinimum_data();
+    void storedSizeOpensAtLeastTheMinimum();
+    void closingDeletesListedResultsOnly();
+
+    // Layout.
+    void growingMovesTheRightControls_data();
+    void growingMovesTheRightControls();
+    void neverSmallerThanTheMinimum_data();
+    void neverSmallerThanTheMinimum();
+
+    // Folder search.
+    void listsHtmlFilesButNoResults();
+    void subfolderSwitchSearchesAgain_data();
+    void subfolderSwitchSearchesAgain();
+    void fileLimit_data();
+    void fileLimit();
+    void unlistableFolderGivesErrorTitle_data();
+    void unlistableFolderGivesErrorTitle();
+    void linkLoopEnds();
+    void countLabelFollowsCheckMarks();
+
+    // Tag lists.
+    void levelSwitchSavesShownSetAndLoadsNew();
+    void closingAsksAboutEditedLists_data();
+    void closingAsksAboutEditedLists();
+    void closingWithoutEditAsksNothing();
+
+    // Keys that must not end the window.
+    void escapeAndEnterLeaveWindowOpen_data();
+    void escapeAndEnterLeaveWindowOpen();
+
+private:
+    std::string Home(const std::string& name) const { return *m_home / name; }
+    std::string Tree() const { return Home("tree"); }
+    void WriteSettings(const std::string& lines);
+    void RememberFolder(const std::string& folder, const std::string& moreSettings = {});
+    void WriteTagLists(int level, const std::string& block, const std::string& fcr, const std::string& bcr);
+
+    CMainDlg* StartDialog();
+    QSize Outer() const { return m_dlg->frameGeometry().size(); }
+    void ResizeOuter(const QSize& outer);
+    void WaitForSearch();
+    void CloseExpectingNoQuestion();
+    void ChooseBrowseItem();
+    void ReleaseSliderAt(int value);
+    void ClickCheckBox(int id);
+
+    template <class T>
+    T* Ctl(int id) const
+    {
+        T* widget = m_dlg->findChild<T*>(QStringLiteral("ctl%1").arg(id));
+        if (widget == nullptr)
+            qFatal("no control %d", id);
+        return widget;
+    }
+    CFileListCtrl* List() const { return Ctl<CFileListCtrl>(bf::ui::kIdFileList); }
+    CTagEdit* Editor(int id) const { return Ctl<CTagEdit>(id); }
+    QStringList RowNames() const;
+
+    std::unique_ptr<bf::test::ScopedTempDir> m_home;
+    std::unique_ptr<CMainDlg> m_dlg;
+    std::unique_ptr<CEscapeFilter> m_escape;
+};
+
+void tst_CMainDlg::init()
+{
+    m_home = std::make_unique<bf::test::ScopedTempDir>(true);
+    CMessageBoxes::Reset();
+    CFolderPicker::Reset();
+}
+
+void tst_CMainDlg::cleanup()
+{
+    m_dlg.reset();
+    if (m_escape)
+        qApp->removeEventFilter(m_escape.get());
+    m_escape.reset();
+    CMessageBoxes::Reset();
+    CFolderPicker::Reset();
+    m_home.reset();
+}
+
+void tst_CMainDlg::WriteSettings(const std::string& lines)
+{
+    QVERIFY(bf::WriteFileBytes(Home("Brackenfold.ini"), lines));
+}
+
+void tst_CMainDlg::RememberFolder(const std::string& folder, const std::string& moreSettings)
+{
+    // As the program leaves them: the folder first in the history and in the settings.
+    QVERIFY(bf::WriteFileBytes(Home("Folder.txt"), folder + "\r\n"));
+    WriteSettings("FOLDER=" + folder + "\r\n" + moreSettings);
+}
+
+void tst_CMainDlg::ResizeOuter(const QSize& outer)
+{
+    m_dlg->resize(outer - (Outer() - m_dlg->size()));
+}
+
+void tst_CMainDlg::WriteTagLists(int level, const std::string& block, const std::string& fcr, const std::string& bcr)
+{
+    const std::string n = std::to_string(level);
+    QVERIFY(bf::WriteFileBytes(Home("BlockTags_" + n + ".txt"), block));
+    QVERIFY(bf::WriteFileBytes(Home("FCrTags_" + n + ".txt"), fcr));
+    QVERIFY(bf::WriteFileBytes(Home("BCrTags_" + n + ".txt"), bcr));
+}
+
+CMainDlg* tst_CMainDlg::StartDialog()
+{
+    m_dlg = std::make_unique<CMainDlg>();
+    m_dlg->OnInitDialog();
+    m_dlg->show();
+    m_dlg->activateWindow();
+    if (!QTest::qWaitForWindowExposed(m_dlg.get()))
+        qWarning("the main window was not exposed");
+    return m_dlg.get();
+}
+
+void tst_CMainDlg::WaitForSearch()
+{
+    // The search runs in one go from the start timer; its title replaces the plain caption.
+    QTRY_VERIFY(m_dlg->windowTitle().startsWith(kFoundPrefix));
+}
+
+void tst_CMainDlg::CloseExpectingNoQuestion()
+{
+    // Should a question come after all, it is answered Cancel and the window stays open.
+    CMessageBoxes::SetNextAnswer(QMessageBox::Cancel);
+    m_dlg->close();
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList());
+    QVERIFY(!m_dlg->isVisible());
+    CMessageBoxes::Reset();
+}
+
+void tst_CMainDlg::ChooseBrowseItem()
+{
+    // "参照..." is always the last item; End picks it as a user would.
+    auto* box = Ctl<CFolderComboBox>(bf::ui::kIdFolderBox);
+    QCOMPARE(box->itemText(box->count() - 1), kBrowseItem);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End);
+}
+
+void tst_CMainDlg::ReleaseSliderAt(int value)
+{
+    auto* slider = Ctl<QSlider>(bf::ui::kIdLevel);
+    slider->setValue(value);
+    QStyleOptionSlider opt;
+    opt.initFrom(slider);
+    opt.orientation = slider->orientation();
+    opt.minimum = slider->minimum();
+    opt.maximum = slider->maximum();
+    opt.sliderPosition = slider->sliderPosition();
+    opt.sliderValue = slider->value();
+    opt.tickPosition = slider->tickPosition();
+    opt.tickInterval = slider->tickInterval();
+    opt.pageStep = slider->pageStep();
+    opt.singleStep = slider->singleStep();
+    opt.subControls = QStyle::SC_All;
+    const QPoint handle =
+        slider->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, slider).center();
+    QTest::mousePress(slider, Qt::LeftButton, {}, handle);
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, handle);
+    QCOMPARE(slider->value(), value);
+}
+
+void tst_CMainDlg::ClickCheckBox(int id)
+{
+    auto* box = Ctl<QCheckBox>(id);
+    // On the indicator: the box may be wider than its text.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+QStringList tst_CMainDlg::RowNames() const
+{
+    QStringList names;
+    for (int row = 0; row < List()->RowCount(); ++row)
+        names << FromLocal8Bit(List()->Name(row));
+    return names;
+}
+
+// --- start-up and closing
+
+void tst_CMainDlg::settingsAndHistorySurviveARestart()
+{
+    WriteTagLists(0, "B0\r\n", "F0\r\n", "A0\r\n");
+    WriteTagLists(2, "B2\r\n", "F2\r\n", "A2\r\n");
+    MakeTree(Tree(), {QStringLiteral("資料/"), QStringLiteral("資料/a.htm"), QStringLiteral("資料/sub/"),
+                      QStringLiteral("資料/sub/b.htm")});
+    const std::string folder = Tree() + "/資料";
+
+    // First start: nothing remembered.
+    StartDialog();
+    QVERIFY(Ctl<QCheckBox>(bf::ui::kIdSubFolder)->isChecked());
+    QVERIFY(!Ctl<QCheckBox>(bf::ui::kIdUpper)->isChecked());
+    QVERIFY(!Ctl<QCheckBox>(bf::ui::kIdNoTab)->isChecked());
+    QCOMPARE(Ctl<QSlider>(bf::ui::kIdLevel)->value(), 0);
+    QCOMPARE(Outer(), QSize(CMainDlg::kMinOuterWidth, CMainDlg::kMinOuterHeight));
+    auto* box = Ctl<CFolderComboBox>(bf::ui::kIdFolderBox);
+    QCOMPARE(box->count(), 1);
+    QCOMPARE(box->currentIndex(), -1);
+    QCOMPARE(Editor(bf::ui::kIdBlockTags)->toPlainText(), QStringLiteral("B0\n"));
+    QTest::qWait(200);
+    QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Brackenfold")); // no folder, no search
+    QCOMPARE(List()->RowCount(), 0);
+
+    CFolderPicker::SetNextFolder(FromLocal8Bit(folder + "/"));
+    ChooseBrowseItem();
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(2));
+    QCOMPARE(box->itemText(0), FromLocal8Bit(folder));
+    QCOMPARE(box->currentIndex(), 0);
+    QCOMPARE(FileBytes(Home("Folder.txt")), QByteArray::fromStdString(folder + "\r\n"));
+
+    ClickCheckBox(bf::ui::kIdUpper);
+    ClickCheckBox(bf::ui::kIdNoTab);
+    ClickCheckBox(bf::ui::kIdSubFolder); // searches again, without subfolders
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(1));
+    // By keyboard: the position changes, the editors keep the set they show.
+    auto* slider = Ctl<QSlider>(bf::ui::kIdLevel);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    QCOMPARE(slider->value(), 2);
+    QCOMPARE(Editor(bf::ui::kIdBlockTags)->toPlainText(), QStringLiteral("B0\n"));
+    CloseExpectingNoQuestion();
+
+    QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArray::fromStdString("FOLDER=" + folder +
+                                                                           "\r\n"
+                                                                           "SUBFOLDER=FALSE\r\n"
+                                                                           "LEVEL=2\r\n"
+                                                                           "UPPER=TRUE\r\n"
+                                                                           "NOTAB=TRUE\r\n"
+                                                                           "WIDTH=565\r\n"
+                                                                           "HEIGHT=468\r\n"));
+    QVERIFY(!bf::test::Exists(Home("~Brackenfold.ini")));
+    QCOMPARE(FileBytes(Home("Folder.txt")), QByteArray::fromStdString(folder + "\r\n"));
+    QCOMPARE(FileBytes(Home("BlockTags_0.txt")), QByteArrayLiteral("B0\r\n")); // not edited, not saved
+
+    // Second start in the same settings folder.
+    m_dlg.reset();
+    StartDialog();
+    box = Ctl<CFolderComboBox>(bf::ui::kIdFolderBox);
+    QCOMPARE(box->count(), 2);
+    QCOMPARE(box->itemText(0), FromLocal8Bit(folder));
+    QCOMPARE(box->currentText(), FromLocal8Bit(folder));
+    QVERIFY(!Ctl<QCheckBox>(bf::ui::kIdSubFolder)->isChecked());
+    QVERIFY(Ctl<QCheckBox>(bf::ui::kIdUpper)->isChecked());
+    QVERIFY(Ctl<QCheckBox>(bf::ui::kIdNoTab)->isChecked());
+    QCOMPARE(Ctl<QSlider>(bf::ui::kIdLevel)->value(), 2);
+    QCOMPARE(Editor(bf::ui::kIdBlockTags)->toPlainText(), QStringLiteral("B2\n"));
+    QCOMPARE(Editor(bf::ui::kIdFCrTags)->toPlainText(), QStringLiteral("F2\n"));
+    QCOMPARE(Editor(bf::ui::kIdBCrTags)->toPlainText(), QStringLiteral("A2\n"));
+    WaitForSearch();
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(1));
+    QCOMPARE(RowNames(), QStringList{QStringLiteral("a.htm")});
+    QCOMPARE(List()->Folder(0), folder);
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::storedSizeOpensAtLeastTheMinimum_data()
+{
+    QTest::addColumn<int>("storedWidth");
+    QTest::addColumn<int>("storedHeight");
+    QTest::addColumn<QSize>("opened");
+    QTest::addColumn<QByteArray>("keptLines");
+
+    QTest::newRow("both too small") << 300 << 100 << QSize(740, 468)
+                                    << QByteArrayLiteral("WIDTH=565\r\nHEIGHT=468\r\n");
+    QTest::newRow("narrow") << 700 << 600 << QSize(740, 600) << QByteArrayLiteral("WIDTH=700\r\nHEIGHT=600\r\n");
+    QTest::newRow("low") << 900 << 300 << QSize(900, 468) << QByteArrayLiteral("WIDTH=900\r\nHEIGHT=468\r\n");
+    QTest::newRow("large") << 900 << 600 << QSize(900, 600) << QByteArrayLiteral("WIDTH=900\r\nHEIGHT=600\r\n");
+}
+
+void tst_CMainDlg::storedSizeOpensAtLeastTheMinimum()
+{
+    QFETCH(int, storedWidth);
+    QFETCH(int, storedHeight);
+    QFETCH(QSize, opened);
+    QFETCH(QByteArray, keptLines);
+
+    WriteSettings("WIDTH=" + std::to_string(storedWidth) + "\r\nHEIGHT=" + std::to_string(storedHeight) + "\r\n");
+    StartDialog();
+    QCOMPARE(Outer(), opened);
+    // Opening is no resize by the user: the file keeps what was read, raised to its own bounds.
+    QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArrayLiteral("WIDTH=") + QByteArray::number(storedWidth) +
+                                                     "\r\nHEIGHT=" + QByteArray::number(storedHeight) + "\r\n");
+    CloseExpectingNoQuestion();
+    QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith(keptLines));
+}
+
+void tst_CMainDlg::closingDeletesListedResultsOnly()
+{
+    MakeTree(Tree(), {QStringLiteral("x.html"), QStringLiteral("sub/"), QStringLiteral("sub/y.htm")});
+    RememberFolder(Tree(), "SUBFOLDER=FALSE\r\n");
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(RowNames(), QStringList{QStringLiteral("x.html")});
+    // Results made after the listing; one beside a listed file, one beside a file not listed.
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_x.html", "r"));
+    QVERIFY(bf::WriteFileBytes(Tree() + "/sub/~clean_y.htm", "r"));
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_gone.htm", "r"));
+    CloseExpectingNoQuestion();
+    QVERIFY(!bf::test::Exists(Tree() + "/~clean_x.html"));
+    QVERIFY(bf::test::Exists(Tree() + "/x.html"));
+    QVERIFY(bf::test::Exists(Tree() + "/sub/~clean_y.htm"));
+    QVERIFY(bf::test::Exists(Tree() + "/~clean_gone.htm"));
+}
+
+// --- layout
+
+void tst_CMainDlg::growingMovesTheRightControls_data()
+{
+    // Growing by 100 x 100 from the minimum: how each control moves (dx, dy) and grows (dw, dh),
+    // and the edges the rule puts it at afterwards (0: not fixed by the rule).
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::addColumn<int>("dw");
+    QTest::addColumn<int>("dh");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("rightFromW");
+    QTest::addColumn<int>("bottomFromH");
+
+    using namespace bf::ui;
+    QTest::newRow("START") << int(kIdStart) << 100 << 0 << 0 << 0 << 88 << 0 << 20 << 0;
+    QTest::newRow("capitals 1011") << int(kIdUpper) << 100 << 0 << 0 << 0 << 81 << 0 << 20 << 0;
+    QTest::newRow("folder label 1012") << int(kIdFolderLabel) << 0 << 100 << 0 << 0 << 0 << 12 << 0 << 61;
+    QTest::newRow("folder box 1006") << int(kIdFolderBox) << 0 << 100 << 100 << 0 << 0 << 20 << 20 << 56;
+    QTest::newRow("editor 1003") << int(kIdFCrTags) << 0 << 0 << 0 << 100 << 0 << 0 << 0 << 86;
+    QTest::newRow("editor 1004") << int(kIdBCrTags) << 0 << 0 << 0 << 100 << 0 << 0 << 0 << 86;
+    QTest::newRow("subfolders 1017") << int(kIdSubFolder) << 0 << 100 << 0 << 0 << 0 << 20 << 0 << 84;
+    QTest::newRow("apply all 1019") << int(kIdApplyAll) << 100 << 100 << 0 << 0 << 100 << 20 << 272 << 84;
+    QTest::newRow("clear all 1020") << int(kIdClearAll) << 100 << 100 << 0 << 0 << 100 << 20 << 168 << 84;
+    QTest::newRow("select all 1014") << int(kIdSelectAll) << 100 << 100 << 0 << 0 << 70 << 20 << 94 << 84;
+    QTest::newRow("deselect all 1015") << int(kIdDeselectAll) << 100 << 100 << 0 << 0 << 70 << 20 << 20 << 84;
+    QTest::newRow("file list 1005") << int(kIdFileList) << 0 << 0 << 100 << 100 << 0 << 0 << 20 << 108;
+    QTest::newRow("editor 1002") << int(kIdBlockTags) << 0 << 0 << 0 << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("slider 1029") << int(kIdLevel) << 0 << 0 << 0 << 0 << 0 << 0 << 0 << 0;
+    QTest::newRow("no indent 1013") << int(kIdNoTab) << 0 << 0 << 0 << 0 << 0 << 0 << 0 << 0;
+}
+
+void tst_CMainDlg::growingMovesTheRightControls()
+{
+    QFETCH(int, id);
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    QFETCH(int, dw);
+    QFETCH(int, dh);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, rightFromW);
+    QFETCH(int, bottomFromH);
+
+    StartDialog();
+    const QSize start = Outer();
+    QCOMPARE(start, QSize(CMainDlg::kMinOuterWidth, CMainDlg::kMinOuterHeight));
+    auto* control = Ctl<QWidget>(id);
+    const auto checkEdges = [&](const QSize& outer) {
+        const QRect g = control->geometry();
+        if (width != 0)
+            QCOMPARE(g.width(), width);
+        if (height != 0)
+            QCOMPARE(g.height(), height);
+        if (rightFromW != 0)
+            QCOMPARE(g.x() + g.width(), outer.width() - rightFromW);
+        if (bottomFromH != 0)
+            QCOMPARE(g.y() + g.height(), outer.height() - bottomFromH);
+    };
+    checkEdges(start);
+    if (QTest::currentTestFailed())
+        return;
+    const QRect before = control->geometry();
+
+    const QSize grown = start + QSize(100, 100);
+    ResizeOuter(grown);
+    QTRY_COMPARE(Outer(), grown);
+    const QRect after = control->geometry();
+    QCOMPARE(after.x() - before.x(), dx);
+    QCOMPARE(after.y() - before.y(), dy);
+    QCOMPARE(after.width() - before.width(), dw);
+    QCOMPARE(after.height() - before.height(), dh);
+    checkEdges(grown);
+    // A size the user gives is kept for the next start.
+    QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArrayLiteral("WIDTH=840\r\nHEIGHT=568\r\n"));
+}
+
+void tst_CMainDlg::neverSmallerThanTheMinimum_data()
+{
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("got");
+
+    QTest::newRow("both below") << QSize(600, 400) << QSize(740, 468);
+    QTest::newRow("narrower") << QSize(500, 700) << QSize(740, 700);
+    QTest::newRow("lower") << QSize(1000, 200) << QSize(1000, 468);
+    QTest::newRow("at the minimum") << QSize(740, 468) << QSize(740, 468);
+}
+
+void tst_CMainDlg::neverSmallerThanTheMinimum()
+{
+    QFETCH(QSize, asked);
+    QFETCH(QSize, got);
+
+    WriteSettings("WIDTH=900\r\nHEIGHT=700\r\n");
+    StartDialog();
+    QCOMPARE(Outer(), QSize(900, 700));
+    ResizeOuter(asked);
+    QTRY_COMPARE(Outer(), got);
+    // The controls follow the size the window really has.
+    const QRect start = Ctl<QWidget>(bf::ui::kIdStart)->geometry();
+    QCOMPARE(start.x() + start.width(), got.width() - 20);
+    const QRect list = List()->geometry();
+    QCOMPARE(list.y() + list.height(), got.height() - 108);
+    QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArrayLiteral("WIDTH=") + QByteArray::number(got.width()) +
+                                                     "\r\nHEIGHT=" + QByteArray::number(got.height()) + "\r\n");
+}
+
+// --- folder search
+
+void tst_CMainDlg::listsHtmlFilesButNoResults()
+{
+    MakeTree(Tree(), {QStringLiteral("A.HTM"), QStringLiteral("b.Html"), QStringLiteral("c.htm"),
+                      QStringLiteral("d.shtml"), QStringLiteral("e.htmx"), QStringLiteral("noext"),
+                      QStringLiteral("~clean_a.htm"), QStringLiteral("~Clean_a.htm"), QStringLiteral(".hidden.htm")});
+    RememberFolder(Tree());
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(5));
+    QStringList names = RowNames();
+    names.sort();
+    QStringList expected{QStringLiteral(".hidden.htm"), QStringLiteral("A.HTM"), QStringLiteral("b.Html"),
+                         QStringLiteral("c.htm"), QStringLiteral("~Clean_a.htm")};
+    expected.sort();
+    QCOMPARE(names, expected);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList());
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::subfolderSwitchSearchesAgain_data()
+{
+    QTest::addColumn<bool>("subfoldersFirst");
+    QTest::addColumn<QStringList>("firstRows");
+    QTest::addColumn<QStringList>("secondRows");
+
+    const QStringList all{QStringLiteral("a.htm"), QStringLiteral("b.htm"), QStringLiteral("c.html")};
+    const QStringList top{QStringLiteral("a.htm")};
+    QTest::newRow("on, then off") << true << all << top;
+    QTest::newRow("off, then on") << false << top << all;
+}
+
+void tst_CMainDlg::subfolderSwitchSearchesAgain()
+{
+    QFETCH(bool, subfoldersFirst);
+    QFETCH(QStringList, firstRows);
+    QFETCH(QStringList, secondRows);
+
+    MakeTree(Tree(), {QStringLiteral("a.htm"), QStringLiteral("sub/"), QStringLiteral("sub/b.htm"),
+                      QStringLiteral("sub/deep/"), QStringLiteral("sub/deep/c.html")});
+    RememberFolder(Tree(), std::string("SUBFOLDER=") + (subfoldersFirst ? "TRUE" : "FALSE") + "\r\n");
+    StartDialog();
+    QCOMPARE(Ctl<QCheckBox>(bf::ui::kIdSubFolder)->isChecked(), subfoldersFirst);
+    WaitForSearch();
+    QCOMPARE(RowNames(), firstRows);
+    // Each row shows its own folder.
+    for (int row = 0; row < List()->RowCount(); ++row) {
+        const std::string name = List()->Name(row);
+        const std::string folder = name == "a.htm" ? Tree() : name == "b.htm" ? Tree() + "/sub" : Tree() + "/sub/deep";
+        QCOMPARE(FromLocal8Bit(List()->Folder(row)), FromLocal8Bit(folder));
+    }
+    // Results of the rows listed now; the next search discards them.
+    std::vector<std::string> results;
+    for (int row = 0; row < List()->RowCount(); ++row) {
+        results.push_back(List()->ResultPath(row));
+        QVERIFY(bf::WriteFileBytes(results.back(), "r"));
+    }
+
+    ClickCheckBox(bf::ui::kIdSubFolder);
+    QCOMPARE(Ctl<QCheckBox>(bf::ui::kIdSubFolder)->isChecked(), !subfoldersFirst);
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(int(secondRows.size())));
+    QCOMPARE(RowNames(), secondRows);
+    for (const std::string& result : results)
+        QVERIFY2(!bf::test::Exists(result), result.c_str());
+    for (int row = 0; row < List()->RowCount(); ++row)
+        QCOMPARE(List()->AfterText(row), QString());
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::fileLimit_data()
+{
+    QTest::addColumn<int>("files");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("boxes");
+
+    QTest::newRow("5000") << 5000 << 5000 << QStringList();
+    QTest::newRow("5001") << 5001 << 5000 << QStringList{kLimitMessage};
+}
+
+void tst_CMainDlg::fileLimit()
+{
+    QFETCH(int, files);
+    QFETCH(int, rows);
+    QFETCH(QStringList, boxes);
+
+    MakeTree(Tree(), {});
+    for (int i = 0; i < files; ++i)
+        QVERIFY(bf::WriteFileBytes(Tree() + "/f" + std::to_string(i) + ".htm", ""));
+    QVERIFY(bf::WriteFileBytes(Tree() + "/other.txt", ""));
+    RememberFolder(Tree());
+    CMessageBoxes::SetNextAnswer(QMessageBox::Ok); // taken by the limit message, if one comes
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(files));
+    QCOMPARE(List()->RowCount(), rows);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), boxes);
+    CMessageBoxes::Reset();
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::unlistableFolderGivesErrorTitle_data()
+{
+    QTest::addColumn<QString>("folder"); // below the tree
+    QTest::addColumn<bool>("unreadable");
+    QTest::addColumn<bool>("inHistory");
+
+    QTest::newRow("missing folder") << QStringLiteral("missing") << false << true;
+    QTest::newRow("unreadable folder") << QStringLiteral("locked") << true << true;
+    QTest::newRow("unreadable subfolder") << QString() << true << true;
+    // The box shows only what the history holds; a folder it lacks reads as no folder at all.
+    QTest::newRow("folder only in the settings") << QString() << false << false;
+}
+
+void tst_CMainDlg::unlistableFolderGivesErrorTitle()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, unreadable);
+    QFETCH(bool, inHistory);
+
+    if (unreadable && ::geteuid() == 0)
+        QSKIP("every folder can be read as root");
+    MakeTree(Tree(), {QStringLiteral("locked/"), QStringLiteral("locked/in.htm")});
+    if (unreadable)
+        QVERIFY(::chmod((Tree() + "/locked").c_str(), 0) == 0);
+    const std::string root = folder.isEmpty() ? Tree() : Tree() + "/" + ToLocal8Bit(folder);
+    if (inHistory)
+        RememberFolder(root);
+    else
+        WriteSettings("FOLDER=" + root + "\r\n");
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(m_dlg->windowTitle(), ErrorTitle(0));
+    QCOMPARE(List()->RowCount(), 0);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList());
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::linkLoopEnds()
+{
+    MakeTree(Tree(), {QStringLiteral("a.htm"), QStringLiteral("sub/"), QStringLiteral("sub/b.htm")});
+    QVERIFY(::symlink("..", (Tree() + "/sub/up").c_str()) == 0);
+    QVERIFY(::symlink((Tree() + "/sub").c_str(), (Tree() + "/sub/self").c_str()) == 0);
+    RememberFolder(Tree());
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(2));
+    QCOMPARE(RowNames(), (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.htm")}));
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::countLabelFollowsCheckMarks()
+{
+    MakeTree(Tree(), {QStringLiteral("a.htm"), QStringLiteral("b.htm"), QStringLiteral("c.htm")});
+    RememberFolder(Tree());
+    StartDialog();
+    auto* label = Ctl<QLabel>(bf::ui::kIdCountLabel);
+    WaitForSearch();
+    QTRY_COMPARE(label->text(), CountText(3));
+
+    QTest::mouseClick(Ctl<QPushButton>(bf::ui::kIdDeselectAll), Qt::LeftButton);
+    QTRY_COMPARE(label->text(), CountText(0));
+    List()->SetChecked(1, true);
+    QTRY_COMPARE(label->text(), CountText(1));
+    QTest::mouseClick(Ctl<QPushButton>(bf::ui::kIdSelectAll), Qt::LeftButton);
+    QTRY_COMPARE(label->text(), CountText(3));
+    CloseExpectingNoQuestion();
+}
+
+// --- tag lists
+
+void tst_CMainDlg::levelSwitchSavesShownSetAndLoadsNew()
+{
+    WriteTagLists(0, "HTML\r\nBODY\r\n", "P\n", "");
+    WriteTagLists(2, "TABLE\n", "TR\r\n", "TD\n");
+    StartDialog();
+    CTagEdit* block = Editor(bf::ui::kIdBlockTags);
+    QCOMPARE(block->toPlainText(), QStringLiteral("HTML\nBODY\n"));
+
+    block->setFocus();
+    QTest::keyClick(block, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(block, "div");
+    CommitText(block, QStringLiteral("見出し"));
+    QTest::keyClick(block, Qt::Key_Return);
+    QTest::keyClicks(block, "ul");
+    QCOMPARE(block->toPlainText(), QStringLiteral("HTML\nBODY\nDIV見出し\nUL"));
+
+    ReleaseSliderAt(2);
+    QTRY_COMPARE(block->toPlainText(), QStringLiteral("TABLE\n"));
+    QCOMPARE(Editor(bf::ui::kIdFCrTags)->toPlainText(), QStringLiteral("TR\n"));
+    QCOMPARE(Editor(bf::ui::kIdBCrTags)->toPlainText(), QStringLiteral("TD\n"));
+    // The set that was shown went to its files without a question, with CR LF line ends.
+    QCOMPARE(FileBytes(Home("BlockTags_0.txt")), QByteArrayLiteral("HTML\r\nBODY\r\nDIV見出し\r\nUL"));
+    QCOMPARE(FileBytes(Home("FCrTags_0.txt")), QByteArrayLiteral("P\r\n"));
+    QCOMPARE(FileBytes(Home("BCrTags_0.txt")), QByteArrayLiteral(""));
+    QCOMPARE(FileBytes(Home("BlockTags_2.txt")), QByteArrayLiteral("TABLE\n"));
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList());
+
+    // Releasing without a move saves the shown set too, and reads it back.
+    ReleaseSliderAt(2);
+    QTRY_COMPARE(FileBytes(Home("BlockTags_2.txt")), QByteArrayLiteral("TABLE\r\n"));
+    QCOMPARE(block->toPlainText(), QStringLiteral("TABLE\n"));
+
+    // The edit flag stays: closing still asks, and Yes writes the set shown now.
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    Editor(bf::ui::kIdBCrTags)->setPlainText(QStringLiteral("TD\nTH"));
+    m_dlg->close();
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kSaveQuestion});
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(FileBytes(Home("BCrTags_2.txt")), QByteArrayLiteral("TD\r\nTH"));
+    QCOMPARE(FileBytes(Home("BlockTags_0.txt")), QByteArrayLiteral("HTML\r\nBODY\r\nDIV見出し\r\nUL"));
+    QVERIFY(FileBytes(Home("Brackenfold.ini")).contains("LEVEL=2\r\n"));
+}
+
+void tst_CMainDlg::closingAsksAboutEditedLists_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("stillOpen");
+    QTest::addColumn<QByteArray>("level2File");
+
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << false << QByteArrayLiteral("TR\r\nLI");
+    QTest::newRow("No") << int(QMessageBox::No) << false << QByteArrayLiteral("TR\n");
+    QTest::newRow("Cancel") << int(QMessageBox::Cancel) << true << QByteArrayLiteral("TR\n");
+}
+
+void tst_CMainDlg::closingAsksAboutEditedLists()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, stillOpen);
+    QFETCH(QByteArray, level2File);
+
+    WriteTagLists(2, "TABLE\n", "TR\n", "TD\n");
+    MakeTree(Tree(), {QStringLiteral("x.htm")});
+    RememberFolder(Tree(), "LEVEL=2\r\n");
+    StartDialog();
+    WaitForSearch();
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_x.htm", "r"));
+    CTagEdit* fcr = Editor(bf::ui::kIdFCrTags);
+    QCOMPARE(fcr->toPlainText(), QStringLiteral("TR\n"));
+    fcr->setFocus();
+    QTest::keyClick(fcr, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(fcr, "li");
+
+    CMessageBoxes::SetNextAnswer(static_cast<QMessageBox::StandardButton>(answer));
+    m_dlg->close();
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kSaveQuestion});
+    QCOMPARE(m_dlg->isVisible(), stillOpen);
+    QCOMPARE(FileBytes(Home("FCrTags_2.txt")), level2File);
+    if (stillOpen) {
+        // Nothing else of the closing sequence ran; the edit is still there.
+        QCOMPARE(fcr->toPlainText(), QStringLiteral("TR\nLI"));
+        QVERIFY(bf::test::Exists(Tree() + "/~clean_x.htm"));
+        QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArray::fromStdString("FOLDER=" + Tree() + "\r\nLEVEL=2\r\n"));
+        // The next close asks again.
+        CMessageBoxes::SetNextAnswer(QMessageBox::No);
+        m_dlg->close();
+        QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kSaveQuestion});
+        QVERIFY(!m_dlg->isVisible());
+    } else {
+        QVERIFY(!bf::test::Exists(Tree() + "/~clean_x.htm"));
+        QVERIFY(FileBytes(Home("Brackenfold.ini")).contains("SUBFOLDER=TRUE\r\nLEVEL=2\r\n"));
+    }
+}
+
+void tst_CMainDlg::closingWithoutEditAsksNothing()
+{
+    WriteTagLists(0, "HTML\n", "P\n", "BR\n");
+    StartDialog();
+    // Loading texts into the editors and moving the caret are no edits.
+    CTagEdit* block = Editor(bf::ui::kIdBlockTags);
+    QCOMPARE(block->toPlainText(), QStringLiteral("HTML\n"));
+    QTest::keyClick(block, Qt::Key_End, Qt::ControlModifier);
+    CloseExpectingNoQuestion();
+    QCOMPARE(FileBytes(Home("BlockTags_0.txt")), QByteArrayLiteral("HTML\n"));
+    QVERIFY(FileBytes(Home("Brackenfold.ini")).startsWith("FOLDER=\r\nSUBFOLDER=TRUE\r\nLEVEL=0\r\n"));
+}
+
+// --- keys
+
+void tst_CMainDlg::escapeAndEnterLeaveWindowOpen_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("focus"); // control id, 0 for the window itself
+
+    using namespace bf::ui;
+    QTest::newRow("Escape on the window") << int(Qt::Key_Escape) << 0;
+    QTest::newRow("Escape in an editor") << int(Qt::Key_Escape) << int(kIdBlockTags);
+    QTest::newRow("Escape in the list") << int(Qt::Key_Escape) << int(kIdFileList);
+    QTest::newRow("Enter on a check box") << int(Qt::Key_Return) << int(kIdUpper);
+    QTest::newRow("Enter on the slider") << int(Qt::Key_Return) << int(kIdLevel);
+    QTest::newRow("Enter in the list") << int(Qt::Key_Return) << int(kIdFileList);
+    QTest::newRow("keypad Enter on a check box") << int(Qt::Key_Enter) << int(kIdNoTab);
+}
+
+void tst_CMainDlg::escapeAndEnterLeaveWindowOpen()
+{
+    QFETCH(int, key);
+    QFETCH(int, focus);
+
+    m_escape = std::make_unique<CEscapeFilter>();
+    qApp->installEventFilter(m_escape.get());
+    MakeTree(Tree(), {QStringLiteral("x.htm")});
+    RememberFolder(Tree());
+    StartDialog();
+    WaitForSearch();
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_x.htm", "r"));
+    QWidget* target = focus == 0 ? static_cast<QWidget*>(m_dlg.get()) : Ctl<QWidget>(focus);
+    target->setFocus();
+    const bool upper = Ctl<QCheckBox>(bf::ui::kIdUpper)->isChecked();
+
+    QTest::keyClick(target, static_cast<Qt::Key>(key));
+    QTest::qWait(50);
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(m_dlg->result(), 0);
+    QCOMPARE(Ctl<QCheckBox>(bf::ui::kIdUpper)->isChecked(), upper);
+    // Neither the closing sequence nor a part of it ran.
+    QVERIFY(bf::test::Exists(Tree() + "/~clean_x.htm"));
+    QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArray::fromStdString("FOLDER=" + Tree() + "\r\n"));
+    CloseExpectingNoQuestion();
+}
+
+QTEST_MAIN(tst_CMainDlg)
+#include "tst_CMainDlg.moc"
