@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+#include "job/CWorkThread.h"
+
+#include <chrono>
+#include <system_error>
+
+namespace bf {
+
+CWorkThread::CWorkThread(std::vector<WorkItem> items, std::string_view blockText, std::string_view fcrText,
+                         std::string_view bcrText, bool upper, bool indent, RowDone rowDone, JobDone jobDone)
+    : m_bUpper(upper), m_bIndent(indent), m_items(std::move(items)), m_rowDone(std::move(rowDone)),
+      m_jobDone(std::move(jobDone))
+{
+    m_formatter.SetTagLists(blockText, fcrText, bcrText);
+}
+
+CWorkThread::~CWorkThread()
+{
+    Stop();
+}
+
+bool CWorkThread::Start()
+{
+    m_bDone = false;
+    m_bStop = false;
+    try {
+        m_thread = std::thread(&CWorkThread::InitInstance, this);
+    } catch (const std::system_error&) {
+        m_bDone = true;
+        return false;
+    }
+    return true;
+}
+
+bool CWorkThread::Stop()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_stopRequested.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    return true;
+}
+
+void CWorkThread::InitInstance()
+{
+    // The stop flag is looked at between files only: a file whose cleaning has begun is finished.
+    for (const WorkItem& item : m_items) {
+        if (m_bStop)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!item.m_bChecked)
+            continue;
+        std::int64_t sourceSize = 0, resultSize = 0;
+        const bool cleaned = m_formatter.Reformat(item.m_strSource.c_str(), item.m_strResult.c_str(), &sourceSize,
+                                                  &resultSize, m_bUpper, m_bIndent);
+        if (m_rowDone)
+            m_rowDone(item.m_nRow, cleaned, resultSize);
+    }
+    if (m_jobDone)
+        m_jobDone();
+    std::unique_lock lock(m_mutex);
+    m_stopRequested.wait(lock, [this] { return m_bStop.load(); });
+    m_bDone = true;
+}
+
+} // namespace bf
