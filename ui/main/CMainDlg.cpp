@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/CMainDlg.h"
 
+#include "job/CWorkThread.h"
 #include "job/FolderHistory.h"
+#include "job/ResultApply.h"
 #include "job/ResultFiles.h"
 #include "job/SettingsFile.h"
 #include "job/TagListFiles.h"
@@ -35,6 +37,7 @@ namespace {
 const char kBrowseText[] = "参照...";
 const char kIdlePrompt[] = "クリーニングするファイルをチェックし、STARTボタンを押してください。　"
                            "リストをダブルクリックするとソースが表示されます。";
+const char kRunningPrompt[] = "クリーニングをしています。。。    （STOPボタンを押すと中止します）";
 const char kAboutEntry[] = "バージョン情報 Brackenfold(&A)...";
 
 QString Utf8(const char* text)
@@ -78,7 +81,9 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
     connect(m_pSelectAll, &QPushButton::clicked, this, &CMainDlg::OnSelectAll);
     connect(m_pDeselectAll, &QPushButton::clicked, this, &CMainDlg::OnDeselectAll);
     connect(m_pSubFolder, &QCheckBox::clicked, this, &CMainDlg::SearchFolder);
-    connect(m_pClearAll, &QPushButton::clicked, this, &CMainDlg::ClearAllResults);
+    connect(m_pStart, &QPushButton::clicked, this, &CMainDlg::OnStartStop);
+    connect(m_pApplyAll, &QPushButton::clicked, this, &CMainDlg::OnApplyAllResults);
+    connect(m_pClearAll, &QPushButton::clicked, this, &CMainDlg::OnClearAllResults);
     connect(m_pFileList, &CFileListCtrl::RowsChanged, this, &CMainDlg::OnFileListItemChanged);
     connect(m_pFileList, &CFileListCtrl::SelectAllKeyPressed, this, &CMainDlg::OnFileListSelectAllKey);
     connect(m_pFileList, &CFileListCtrl::OpenViewerRequested, this, &CMainDlg::OnOpenViewer);
@@ -86,6 +91,7 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
     m_pLevel->installEventFilter(this);
 }
 
+// The job is stopped and its thread joined before the controls go.
 CMainDlg::~CMainDlg() = default;
 
 std::string CMainDlg::SettingsPath(std::string_view name) const
@@ -189,6 +195,8 @@ void CMainDlg::closeEvent(QCloseEvent* event)
 {
     CWaitCursor wait;
     event->ignore();
+    if (StopRun(true))
+        return;
     if (m_bTagsEdited && !ConfirmSaveTagLists())
         return;
     SaveSettings();
@@ -360,6 +368,8 @@ void CMainDlg::OnDeselectAll()
 
 void CMainDlg::OnFileListSelectAllKey()
 {
+    if (StopRun(true))
+        return;
     m_pFileList->SetAllChecked(true);
 }
 
@@ -383,6 +393,146 @@ void CMainDlg::OnStartTimer()
 void CMainDlg::OnOpenViewer(int /*row*/)
 {
     // The viewer opens here once it exists.
+}
+
+// --- run control and results
+
+void CMainDlg::OnStartStop()
+{
+    CWaitCursor wait;
+    if (IsRunning()) {
+        StopRun(true);
+        return;
+    }
+    if (CMessageBoxes::Question(this, Utf8("クリーニングを開始しますか？　　")) != QMessageBox::Yes)
+        return;
+    DoDataExchange(true);
+    // The run works on the rows as they stand now; the list stays locked until it ends. The
+    // after cells of the checked rows are emptied first, as a new run makes old sizes stale.
+    std::vector<WorkItem> items;
+    const int count = m_pFileList->RowCount();
+    int checked = 0;
+    for (int row = 0; row < count; ++row) {
+        const bool isChecked = m_pFileList->IsChecked(row);
+        items.push_back({row, isChecked, m_pFileList->SourcePath(row), m_pFileList->ResultPath(row)});
+        if (isChecked) {
+            m_pFileList->SetAfterText(row, QString());
+            ++checked;
+        }
+    }
+    const int run = ++m_nRun;
+    // The worker reports from its own thread; each report is carried to this one as a queued
+    // call, which Qt drops if the window is gone by then.
+    auto rowDone = [this, run](int row, bool cleaned, std::int64_t size) {
+        QMetaObject::invokeMethod(
+            this, [this, run, row, cleaned, size] { OnRowCleaned(run, row, cleaned, size); }, Qt::QueuedConnection);
+    };
+    auto jobDone = [this, run] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, run] {
+                if (run == m_nRun)
+                    StopRun(false);
+            },
+            Qt::QueuedConnection);
+    };
+    m_pWorkThread = std::make_unique<CWorkThread>(std::move(items), m_strBlockTags, m_strFCrTags, m_strBCrTags,
+                                                  m_bUpper, !m_bNoTab, rowDone, jobDone);
+    if (!m_pWorkThread->Start()) {
+        m_pWorkThread.reset();
+        CMessageBoxes::Warning(this, Utf8("クリーニングを開始できませんでした。　　"));
+        return;
+    }
+    m_nRunFiles = checked;
+    m_nRunFilesDone = 0;
+    m_strTitleBeforeRun = windowTitle();
+    SetRunning(true);
+    ShowRunProgress();
+}
+
+bool CMainDlg::StopRun(bool ask)
+{
+    if (!IsRunning())
+        return false;
+    if (ask && CMessageBoxes::Question(this, Utf8("処理を中断しますか？　　")) != QMessageBox::Yes)
+        return true;
+    CWaitCursor wait;
+    m_pWorkThread->Stop();
+    m_pWorkThread.reset();
+    setWindowTitle(m_strTitleBeforeRun);
+    SetRunning(false);
+    return false;
+}
+
+void CMainDlg::SetRunning(bool running)
+{
+    m_pStart->setText(running ? QStringLiteral("STOP") : QStringLiteral("START"));
+    for (CTagEdit* edit : {m_pBlockEdit, m_pFCrEdit, m_pBCrEdit})
+        running ? edit->Lock() : edit->Unlock();
+    running ? m_pFileList->Lock() : m_pFileList->Unlock();
+    running ? m_pFolderBox->Lock() : m_pFolderBox->Unlock();
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pSubFolder, m_pUpper, m_pNoTab, m_pDeselectAll, m_pSelectAll})
+        w->setEnabled(!running);
+    DoDataExchange(true);
+    m_strPrompt = Utf8(running ? kRunningPrompt : kIdlePrompt);
+    DoDataExchange(false);
+}
+
+void CMainDlg::OnRowCleaned(int run, int row, bool cleaned, std::int64_t resultSize)
+{
+    // A report of an earlier run that arrives after a new one began belongs to rows that no
+    // longer mean the same; a report of the current or the last run is shown.
+    if (run != m_nRun || row >= m_pFileList->RowCount())
+        return;
+    if (cleaned)
+        m_pFileList->SetAfterText(row, FromLocal8Bit(FormatSizeText(resultSize)));
+    ++m_nRunFilesDone;
+    if (IsRunning())
+        ShowRunProgress();
+}
+
+void CMainDlg::ShowRunProgress()
+{
+    // How far the run is, after the title the search left, which stays as it was.
+    setWindowTitle(m_strTitleBeforeRun + QStringLiteral("　(%1/%2)").arg(m_nRunFilesDone).arg(m_nRunFiles));
+}
+
+void CMainDlg::OnApplyAllResults()
+{
+    // The run writes the results that applying would move: it ends first, if the user agrees.
+    if (StopRun(true))
+        return;
+    ApplyAllResults();
+}
+
+void CMainDlg::ApplyAllResults()
+{
+    CWaitCursor wait;
+    if (CMessageBoxes::Question(this, Utf8("全ての処理結果をHTMLファイルに適用しても良いですか？　　")) !=
+        QMessageBox::Yes)
+        return;
+    const int count = m_pFileList->RowCount();
+    for (int row = 0; row < count; ++row) {
+        const QString after = m_pFileList->AfterText(row);
+        if (!m_pFileList->IsChecked(row) || after.isEmpty())
+            continue;
+        const std::string result = m_pFileList->ResultPath(row);
+        if (!FileExists(result))
+            continue;
+        // One atomic rename: the source never exists under neither name. A row whose source
+        // cannot be replaced keeps both files.
+        if (!PutResultInPlace(m_pFileList->SourcePath(row), result))
+            continue;
+        m_pFileList->SetBeforeText(row, after);
+        m_pFileList->SetAfterText(row, QString());
+    }
+}
+
+void CMainDlg::OnClearAllResults()
+{
+    if (StopRun(true))
+        return;
+    ClearAllResults();
 }
 
 void CMainDlg::ClearAllResults()

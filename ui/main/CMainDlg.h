@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -11,6 +13,10 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QTimer;
+
+namespace bf {
+class CWorkThread;
+}
 
 namespace bf::ui {
 
@@ -75,10 +81,23 @@ private slots:
     void OnCountTimer();
     void OnStartTimer();
     void OnOpenViewer(int row);
+    void OnStartStop();
+    void OnApplyAllResults();
+    void OnClearAllResults();
+
+public:
+    /// Ends a run: with `ask`, only after the user agreed. True when a run goes on because the
+    /// user declined to stop it; false when there was none or it has been stopped.
+    bool StopRun(bool ask);
+    bool IsRunning() const { return m_pWorkThread != nullptr; }
+    void ApplyAllResults();
     void ClearAllResults();
 
 private:
     void CreateControls();
+    void SetRunning(bool running);
+    void OnRowCleaned(int run, int row, bool cleaned, std::int64_t resultSize);
+    void ShowRunProgress();
     void LoadFolderHistory();
     void SaveFolderHistory(const std::string& folder);
     void LoadSettings();
@@ -128,6 +147,12 @@ private:
     QTimer* m_pStartTimer = nullptr; ///< timer 1: the first search after the window opens
     QTimer* m_pCountTimer = nullptr; ///< timer 2: the checked-file count after 100 ms of quiet
     bool m_bInitialised = false;
+
+    std::unique_ptr<CWorkThread> m_pWorkThread; ///< the running job; null when idle
+    int m_nRun = 0;                             ///< counts runs, so that a late report of an old one is dropped
+    int m_nRunFiles = 0;                        ///< checked files of the current run
+    int m_nRunFilesDone = 0;
+    QString m_strTitleBeforeRun;
 };
 
 } // namespace bf::ui
