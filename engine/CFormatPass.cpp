@@ -12,8 +12,6 @@ namespace bf {
 
 namespace {
 
-constexpr std::size_t kOutBufferBytes = 64 * 1024;
-
 // Byte classes for the runs that the rules treat alike: 0 a plain single byte, 1 a byte that
 // needs a rule of its own, 2 a byte that begins a character of several bytes (or, depending on
 // the encoding, stands alone; either way it is plain).
@@ -54,7 +52,7 @@ constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t
 } // namespace
 
 CFormatPass::CFormatPass(const CTagIndex& index, const Settings& settings, Sink sink)
-    : m_index(index), m_settings(settings), m_sink(std::move(sink)), m_out(new char[kOutBufferBytes])
+    : m_index(index), m_settings(settings), m_sink(std::move(sink)), m_out(new char[kOutBufferBytes + kOutSlackBytes])
 {}
 
 CFormatPass::~CFormatPass() = default;
@@ -68,20 +66,27 @@ const std::uint8_t* CFormatPass::Process(const std::uint8_t* p, const std::uint8
 {
     const PageEncoding enc = m_settings.encoding;
     while (p < end) {
-        if (m_suppressBlank && !m_inVerbatim && !m_keepBlanks) {
+        // The fast loop takes every state but a name being collected, and hands back what it
+        // cannot take whole: names cut off or unusual, characters cut off, the last few bytes.
+        if (!m_rules.inName) {
+            p = RunFast(p, end);
+            if (p == end)
+                break;
+        }
+        if (m_rules.suppressBlank && !m_rules.inVerbatim && !m_rules.keepBlanks) {
             p = SkipDroppedBlanks(p, end);
             if (p == end)
                 break;
         }
         bool endsWithBlank = false;
         const std::uint8_t* q;
-        if (m_inName)
+        if (m_rules.inName)
             q = ScanRun<' ', '\t', '>', '-'>(p, end, kNameTable.data(), false, endsWithBlank);
-        else if (m_inVerbatim && m_inTag)
+        else if (m_rules.inVerbatim && m_rules.inTag)
             q = ScanRun<'>'>(p, end, kVerbatimTagTable.data(), false, endsWithBlank);
-        else if (m_inVerbatim)
+        else if (m_rules.inVerbatim)
             q = ScanRun<'<'>(p, end, kVerbatimTextTable.data(), false, endsWithBlank);
-        else if (m_inTag)
+        else if (m_rules.inTag)
             q = ScanRun<'\t', '>'>(p, end, kTagTable.data(), true, endsWithBlank);
         else
             q = ScanRun<'\t', '<'>(p, end, kTextTable.data(), true, endsWithBlank);
@@ -108,7 +113,7 @@ const std::uint8_t* CFormatPass::Process(const std::uint8_t* p, const std::uint8
 // vanish and so does every line feed but one that ends a line of text.
 const std::uint8_t* CFormatPass::SkipDroppedBlanks(const std::uint8_t* p, const std::uint8_t* end) const
 {
-    const bool lineFeedCounts = !m_inTag && m_textSeen && !m_atLineStart;
+    const bool lineFeedCounts = !m_rules.inTag && m_rules.textSeen && !m_rules.atLineStart;
     for (; p < end; ++p) {
         const std::uint8_t b = *p;
         if (b == ' ' || b == '\t' || b == '\r')
@@ -122,7 +127,7 @@ const std::uint8_t* CFormatPass::SkipDroppedBlanks(const std::uint8_t* p, const 
 
 bool CFormatPass::Finish()
 {
-    if (m_inName) {
+    if (m_rules.inName) {
         // The page ended inside a tag's name: keep what was there, as it was.
         PutByte('<');
         Put(m_pending);
@@ -158,11 +163,11 @@ const std::uint8_t* CFormatPass::ScanRun(const std::uint8_t* p, const std::uint8
     // two-byte rules a trail byte may look like anything, so those characters go one by one.
     const bool utf8 = enc == PageEncoding::Utf8;
     // In a comment every blank is written on its own, before any indentation that is due.
-    const bool spacesEndRun = squeeze && m_keepBlanks;
-    squeeze = squeeze && !m_keepBlanks;
+    const bool spacesEndRun = squeeze && m_rules.keepBlanks;
+    squeeze = squeeze && !m_rules.keepBlanks;
     // A single space between other characters takes the same road as they do (it is written
     // and arms the squeezing), so it stays in the run; the second of two blanks does not.
-    bool blank = m_suppressBlank;
+    bool blank = m_rules.suppressBlank;
 #if defined(__SSE2__)
     while (end - p >= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -211,16 +216,16 @@ void CFormatPass::HandleRun(const std::uint8_t* p, const std::uint8_t* q, bool e
 {
     const auto* data = reinterpret_cast<const char*>(p);
     const std::size_t size = static_cast<std::size_t>(q - p);
-    if (m_inName) {
-        m_suppressBlank = false;
+    if (m_rules.inName) {
+        m_rules.suppressBlank = false;
         m_tagName.append(data, size);
         return;
     }
-    if (m_inVerbatim) {
+    if (m_rules.inVerbatim) {
         // The run may hold blanks, which leave suppressBlank alone while other characters clear
         // it. Clearing it for the whole run is safe: inside a verbatim block and outside a tag
         // name nothing reads the flag before a "<" or ">" sets it again.
-        m_suppressBlank = false;
+        m_rules.suppressBlank = false;
         Put(data, size);
         return;
     }
@@ -228,15 +233,15 @@ void CFormatPass::HandleRun(const std::uint8_t* p, const std::uint8_t* q, bool e
     // A space that begins a run came while suppressBlank was false, hence with no indentation due.
     const bool other = size > 1 || *data != ' ';
     if (other) {
-        if (!m_inTag)
-            m_textSeen = true;
-        if (m_needIndent) {
-            WriteIndent();
-            m_needIndent = false;
+        if (!m_rules.inTag)
+            m_rules.textSeen = true;
+        if (m_rules.needIndent) {
+            WriteIndent(m_rules.depth);
+            m_rules.needIndent = false;
         }
     }
-    m_atLineStart = false;
-    m_suppressBlank = endsWithBlank;
+    m_rules.atLineStart = false;
+    m_rules.suppressBlank = endsWithBlank;
     Put(data, size);
 }
 
@@ -246,7 +251,7 @@ void CFormatPass::HandleChar(const std::uint8_t* c, std::size_t n)
         const char b = static_cast<char>(*c);
         if (b == '\r')
             return;
-        if (m_inName && !m_suppressBlank && (b == ' ' || b == '\t' || b == '\n' || b == '>' || b == '-'))
+        if (m_rules.inName && !m_rules.suppressBlank && (b == ' ' || b == '\t' || b == '\n' || b == '>' || b == '-'))
             CompleteName();
         switch (b) {
         case '\n':
@@ -257,13 +262,13 @@ void CFormatPass::HandleChar(const std::uint8_t* c, std::size_t n)
             HandleBlank(b);
             return;
         case '<':
-            if (!m_inTag) {
+            if (!m_rules.inTag) {
                 StartTag();
                 return;
             }
             break;
         case '>':
-            if (m_inTag) {
+            if (m_rules.inTag) {
                 EndTag();
                 return;
             }
@@ -277,41 +282,41 @@ void CFormatPass::HandleChar(const std::uint8_t* c, std::size_t n)
 
 void CFormatPass::HandleLineFeed()
 {
-    if (m_inVerbatim) {
+    if (m_rules.inVerbatim) {
         // Still before the name: keep the line break after the "<", where it stood.
-        if (m_inName)
+        if (m_rules.inName)
             m_pending.append(m_settings.crlf ? "\r\n" : "\n");
         else
             WriteLineBreak();
-    } else if (m_keepBlanks) {
-        m_needIndent = m_suppressBlank = m_atLineStart = true;
+    } else if (m_rules.keepBlanks) {
+        m_rules.needIndent = m_rules.suppressBlank = m_rules.atLineStart = true;
         WriteLineBreak();
-    } else if (m_inTag) {
-        if (!m_suppressBlank) {
-            m_suppressBlank = true;
-            m_atLineStart = false;
+    } else if (m_rules.inTag) {
+        if (!m_rules.suppressBlank) {
+            m_rules.suppressBlank = true;
+            m_rules.atLineStart = false;
             PutByte(' ');
         }
-    } else if (m_textSeen && !m_atLineStart) {
-        m_needIndent = m_suppressBlank = m_atLineStart = true;
+    } else if (m_rules.textSeen && !m_rules.atLineStart) {
+        m_rules.needIndent = m_rules.suppressBlank = m_rules.atLineStart = true;
         WriteLineBreak();
     }
 }
 
 void CFormatPass::HandleBlank(char c)
 {
-    if (m_inVerbatim) {
-        if (m_inName)
+    if (m_rules.inVerbatim) {
+        if (m_rules.inName)
             m_pending.push_back(c);
         else
             PutByte(c);
-    } else if (m_keepBlanks) {
-        m_suppressBlank = true;
-        m_atLineStart = false;
+    } else if (m_rules.keepBlanks) {
+        m_rules.suppressBlank = true;
+        m_rules.atLineStart = false;
         PutByte(' ');
-    } else if (!m_suppressBlank) {
-        m_suppressBlank = true;
-        m_atLineStart = false;
+    } else if (!m_rules.suppressBlank) {
+        m_rules.suppressBlank = true;
+        m_rules.atLineStart = false;
         PutByte(' ');
     }
 }
@@ -323,68 +328,78 @@ void CFormatPass::HandleOther(const std::uint8_t* c, std::size_t n)
 
 void CFormatPass::StartTag()
 {
-    m_textSeen = false;
-    m_inTag = m_suppressBlank = m_inName = true;
+    m_rules.textSeen = false;
+    m_rules.inTag = m_rules.suppressBlank = m_rules.inName = true;
     m_tagName.clear();
     m_pending.clear();
-    m_traits = {};
+    m_rules.traits = 0;
 }
 
 void CFormatPass::EndTag()
 {
-    if (m_inName) {
+    if (m_rules.inName) {
         // No name character came before the ">": the "<" is kept all the same.
         PutByte('<');
         Put(m_pending);
         m_pending.clear();
     }
     PutByte('>');
-    if (!m_inVerbatim && (m_traits.block || m_traits.bcr)) {
-        m_needIndent = m_atLineStart = true;
+    if (!m_rules.inVerbatim && (m_rules.traits & kTagBreakAfter)) {
+        m_rules.needIndent = m_rules.atLineStart = true;
         WriteLineBreak();
     }
-    m_inName = m_inTag = m_textSeen = m_keepBlanks = false;
-    m_suppressBlank = true;
+    m_rules.inName = m_rules.inTag = m_rules.textSeen = m_rules.keepBlanks = false;
+    m_rules.suppressBlank = true;
 }
 
 void CFormatPass::CompleteName()
 {
     const PageEncoding enc = m_settings.encoding;
-    if (m_inVerbatim) {
+    if (m_rules.inVerbatim) {
         if (TagNamesEqual(m_tagName, m_awaitedEndTag, enc)) {
-            m_inVerbatim = false;
+            m_rules.inVerbatim = false;
             m_awaitedEndTag.clear();
-            --m_depth;
-            WriteIndent();
+            --m_rules.depth;
+            WriteIndent(m_rules.depth);
             RecaseTagName(m_tagName, m_settings.upperCaseTags, enc);
-            m_traits = m_index.Lookup(m_tagName, enc, m_folded);
+            m_rules.traits = m_index.Classify(m_tagName, enc, m_folded);
         }
         PutByte('<');
         Put(m_pending);
         m_pending.clear();
         Put(m_tagName);
     } else {
-        m_traits = m_index.Lookup(m_tagName, enc, m_folded);
-        if ((m_traits.block || m_traits.fcr) && !m_atLineStart) {
+        const std::uint8_t traits = m_rules.traits = m_index.Classify(m_tagName, enc, m_folded);
+        if ((traits & kTagBreakBefore) && !m_rules.atLineStart) {
             WriteLineBreak();
-            m_needIndent = true;
+            m_rules.needIndent = true;
         }
-        if (m_traits.blockClose)
-            --m_depth;
-        if (m_needIndent)
-            WriteIndent();
-        if (m_traits.blockOpen)
-            ++m_depth;
-        if (m_traits.verbatim)
-            m_awaitedEndTag = "/" + m_tagName;
-        m_inVerbatim = m_traits.verbatim;
+        if (traits & kTagCloses)
+            --m_rules.depth;
+        if (m_rules.needIndent)
+            WriteIndent(m_rules.depth);
+        if (traits & kTagOpens)
+            ++m_rules.depth;
+        if (traits & kTagVerbatim)
+            AwaitEndTag(m_tagName);
+        m_rules.inVerbatim = (traits & kTagVerbatim) != 0;
         if (m_tagName == "!")
-            m_keepBlanks = true;
+            m_rules.keepBlanks = true;
         RecaseTagName(m_tagName, m_settings.upperCaseTags, enc);
         PutByte('<');
         Put(m_tagName);
     }
-    m_suppressBlank = m_inName = m_needIndent = m_atLineStart = false;
+    m_rules.suppressBlank = m_rules.inName = m_rules.needIndent = m_rules.atLineStart = false;
+}
+
+void CFormatPass::AwaitEndTag(std::string_view name)
+{
+    m_awaitedEndTag.assign(1, '/');
+    m_awaitedEndTag += name;
+    // The fast loop compares short names by key; a longer awaited name never equals one of them.
+    m_awaitedKey = m_awaitedEndTag.size() <= TagKey::kMaxBytes
+                       ? tagkey::FoldedKeyOf(m_awaitedEndTag.data(), m_awaitedEndTag.size())
+                       : TagKey{0, 0, static_cast<std::uint32_t>(TagKey::kMaxBytes + 1)};
 }
 
 void CFormatPass::WriteLineBreak()
@@ -395,11 +410,11 @@ void CFormatPass::WriteLineBreak()
         PutByte('\n');
 }
 
-void CFormatPass::WriteIndent()
+void CFormatPass::WriteIndent(std::int64_t depth)
 {
     if (!m_settings.indent)
         return;
-    for (std::int64_t left = m_depth; left > 0;) {
+    for (std::int64_t left = depth; left > 0;) {
         const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof kTabs - 1));
         Put(kTabs, n);
         left -= static_cast<std::int64_t>(n);
@@ -425,6 +440,27 @@ void CFormatPass::Put(const char* data, std::size_t size)
     }
     std::memcpy(m_out.get() + m_outLen, data, size);
     m_outLen += size;
+}
+
+char* CFormatPass::FlushFrom(char* o)
+{
+    m_outLen = static_cast<std::size_t>(o - m_out.get());
+    Flush();
+    return m_out.get();
+}
+
+char* CFormatPass::PutFrom(char* o, const char* data, std::size_t size)
+{
+    m_outLen = static_cast<std::size_t>(o - m_out.get());
+    Put(data, size);
+    return m_out.get() + m_outLen;
+}
+
+char* CFormatPass::IndentFrom(char* o, std::int64_t depth)
+{
+    m_outLen = static_cast<std::size_t>(o - m_out.get());
+    WriteIndent(depth);
+    return m_out.get() + m_outLen;
 }
 
 void CFormatPass::Flush()

@@ -51,6 +51,28 @@ public:
     bool SinkFailed() const { return m_sinkFailed; }
 
 private:
+    /// The result is gathered in a buffer of this size; the fast loop may write up to
+    /// kOutSlackBytes past it before it moves its write position back.
+    static constexpr std::size_t kOutBufferBytes = 64 * 1024;
+    static constexpr std::size_t kOutSlackBytes = 64;
+
+    /// The flags and counters of the rules, with their initial values. One plain struct, so that
+    /// the fast loop can hold a copy in registers and write it back when it hands over.
+    struct Rules
+    {
+        std::int64_t depth = 0;
+        std::uint8_t traits = 0; ///< TagBit set of the current tag, once its name is complete
+        bool inTag = false;
+        bool inName = false;
+        bool inVerbatim = false;
+        bool keepBlanks = false;
+        bool textSeen = false;
+        bool suppressBlank = true;
+        bool atLineStart = true;
+        bool needIndent = true;
+    };
+
+    // The character-by-character rules: every state, every split of the input.
     void HandleChar(const std::uint8_t* c, std::size_t n);
     void HandleLineFeed();
     void HandleBlank(char c);
@@ -59,6 +81,7 @@ private:
     void StartTag();
     void EndTag();
     void CompleteName();
+    void AwaitEndTag(std::string_view name);
     /// The end of the run from `p` of characters that share one rule in the current state.
     /// `Specials` are the ASCII bytes (besides CR and LF) that end it; with `squeeze`, single
     /// spaces stay in it.
@@ -67,11 +90,19 @@ private:
                                 bool& endsWithBlank) const;
     const std::uint8_t* SkipDroppedBlanks(const std::uint8_t* p, const std::uint8_t* end) const;
 
+    /// The common states in one loop over whole runs and tags (CFormatPassLoop.cpp). Returns
+    /// where the character-by-character rules must take over, or `end`.
+    const std::uint8_t* RunFast(const std::uint8_t* p, const std::uint8_t* end);
+    // The loop's ways out to the buffer: each takes the loop's write position and returns the new one.
+    char* FlushFrom(char* o);
+    char* PutFrom(char* o, const char* data, std::size_t size);
+    char* IndentFrom(char* o, std::int64_t depth);
+
     void Put(const char* data, std::size_t size);
     void Put(std::string_view s) { Put(s.data(), s.size()); }
     void PutByte(char c);
     void WriteLineBreak();
-    void WriteIndent();
+    void WriteIndent(std::int64_t depth);
     void Flush();
 
     const CTagIndex& m_index;
@@ -81,21 +112,12 @@ private:
     std::size_t m_outLen = 0;
     bool m_sinkFailed = false;
 
-    // The state of the rules, with their initial values.
+    Rules m_rules;
     std::string m_tagName;
     std::string m_awaitedEndTag;
+    TagKey m_awaitedKey;   ///< m_awaitedEndTag folded, when it is short enough
     std::string m_pending; ///< blanks between "<" and the name inside a verbatim block
     std::string m_folded;  ///< scratch for lookups
-    TagTraits m_traits;    ///< of m_tagName, once it is complete
-    bool m_inTag = false;
-    bool m_inName = false;
-    bool m_inVerbatim = false;
-    bool m_keepBlanks = false;
-    bool m_textSeen = false;
-    bool m_suppressBlank = true;
-    bool m_atLineStart = true;
-    bool m_needIndent = true;
-    std::int64_t m_depth = 0;
 };
 
 } // namespace bf

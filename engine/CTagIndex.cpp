@@ -3,6 +3,8 @@
 
 #include "engine/CTagList.h"
 
+#include <algorithm>
+
 namespace bf {
 
 std::uint32_t CTagIndex::Hash(std::string_view folded)
@@ -63,7 +65,70 @@ void CTagIndex::Build(const CTagList& block, const CTagList& fcr, const CTagList
                 table.longest = std::max(table.longest, entry.size());
             }
         }
+        BuildKeys(enc, block, {&block, &fcr, &bcr, &verbatim});
     }
+}
+
+void CTagIndex::BuildKeys(PageEncoding enc, const CTagList& block, const std::vector<const CTagList*>& lists)
+{
+    // A name has traits only when it is an entry or "/" and a block entry; the "/" is a single
+    // byte in every encoding, so it folds on its own.
+    std::vector<std::string> names;
+    for (const CTagList* list : lists) {
+        for (const std::string& entry : list->Entries())
+            names.push_back(FoldTagName(entry, enc));
+    }
+    for (const std::string& entry : block.Entries())
+        names.push_back("/" + FoldTagName(entry, enc));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    // Only names that fold byte by byte are looked up by key; under the two-byte rules such a
+    // name has no byte from 0x80 up, so it can never equal an entry that has one.
+    // The fast way never looks up a name with a byte below 14 either.
+    std::erase_if(names, [enc](const std::string& name) {
+        return name.size() > TagKey::kMaxBytes || std::any_of(name.begin(), name.end(), [enc](char c) {
+                   const auto b = static_cast<unsigned char>(c);
+                   return b < 14 || (b >= 0x80 && enc != PageEncoding::Utf8);
+               });
+    });
+
+    KeyTable& table = m_keysByEncoding[static_cast<std::size_t>(enc)];
+    std::size_t slots = 16;
+    unsigned shift = 60;
+    while (slots < names.size() * 4) { // at most a quarter full: a miss costs about one probe
+        slots *= 2;
+        --shift;
+    }
+    table.slots.assign(slots, KeySlot());
+    table.mask = slots - 1;
+    table.shift = shift;
+    std::string scratch;
+    for (const std::string& name : names) {
+        const std::uint8_t bits = Classify(name, enc, scratch);
+        if (bits == 0)
+            continue;
+        const TagKey key = tagkey::FoldedKeyOf(name.data(), name.size());
+        std::size_t i = KeyHash(key) >> shift;
+        while (table.slots[i].size != 0)
+            i = (i + 1) & table.mask;
+        table.slots[i] = {key.lo, key.hi, key.size, bits};
+    }
+}
+
+std::uint8_t CTagIndex::ToBits(const TagTraits& traits)
+{
+    std::uint8_t bits = 0;
+    if (traits.block || traits.fcr)
+        bits |= kTagBreakBefore;
+    if (traits.block || traits.bcr)
+        bits |= kTagBreakAfter;
+    if (traits.blockOpen)
+        bits |= kTagOpens;
+    if (traits.blockClose)
+        bits |= kTagCloses;
+    if (traits.verbatim)
+        bits |= kTagVerbatim;
+    return bits;
 }
 
 TagTraits CTagIndex::Lookup(std::string_view name, PageEncoding enc, std::string& folded) const
