@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -456,9 +457,15 @@ bool CMainDlg::StopRun(bool ask)
         return false;
     if (ask && CMessageBoxes::Question(this, Utf8("処理を中断しますか？　　")) != QMessageBox::Yes)
         return true;
+    // The run may have ended by itself while the question was open.
+    if (!IsRunning())
+        return false;
     CWaitCursor wait;
     m_pWorkThread->Stop();
     m_pWorkThread.reset();
+    // The worker's last reports are queued behind this call: show them now, so that what comes
+    // next (clearing, applying, closing) sees every result the run wrote.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     setWindowTitle(m_strTitleBeforeRun);
     SetRunning(false);
     return false;

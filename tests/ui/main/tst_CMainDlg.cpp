@@ -3,6 +3,7 @@
 // settings folder pointed at a fresh temporary folder.
 #include "support/Files.h"
 #include "tests/common/ScopedTempDir.h"
+#include "tests/ui/main/DialogFixture.h"
 #include "ui/main/CEscapeFilter.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CFolderComboBox.h"
@@ -28,6 +29,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using bf::test::FileBytes;
+using bf::test::FoundTitle;
+using bf::test::MakeTree;
 using bf::ui::CEscapeFilter;
 using bf::ui::CFileListCtrl;
 using bf::ui::CFolderComboBox;
@@ -44,13 +48,6 @@ const QString kBrowseItem = QStringLiteral("参照...");
 const QString kSaveQuestion = QStringLiteral("編集したタグリストを保存しますか？　　");
 const QString kLimitMessage = QStringLiteral("対象ファイルが上限を超えました。　　");
 
-const QString kFoundPrefix = QStringLiteral("Brackenfold　－対象ファイル ");
-
-QString FoundTitle(int count)
-{
-    return kFoundPrefix + QStringLiteral("%1件").arg(count);
-}
-
 QString ErrorTitle(int count)
 {
     return FoundTitle(count) + QStringLiteral(" (ファイル検索でエラーが発生しました。)");
@@ -59,26 +56,6 @@ QString ErrorTitle(int count)
 QString CountText(int count)
 {
     return QStringLiteral("(選択ファイル　%1)").arg(count);
-}
-
-/// The bytes of a file, or "<missing>" when there is none.
-QByteArray FileBytes(const std::string& path)
-{
-    const std::optional<std::string> bytes = bf::ReadFileBytes(path);
-    return bytes ? QByteArray::fromStdString(*bytes) : QByteArrayLiteral("<missing>");
-}
-
-/// Folders and files from paths relative to `root`; a path ending in "/" is a folder.
-void MakeTree(const std::string& root, const QStringList& paths)
-{
-    QVERIFY(::mkdir(root.c_str(), 0755) == 0 || errno == EEXIST);
-    for (const QString& rel : paths) {
-        const std::string path = root + "/" + ToLocal8Bit(rel);
-        if (rel.endsWith(QLatin1Char('/')))
-            QVERIFY2(::mkdir(path.c_str(), 0755) == 0, path.c_str());
-        else
-            QVERIFY2(bf::WriteFileBytes(path, "<p>x</p>\n"), path.c_str());
-    }
 }
 
 /// Types a committed input-method text, the way Japanese reaches a widget.
@@ -91,7 +68,7 @@ void CommitText(QWidget* widget, const QString& text)
 
 } // namespace
 
-class tst_CMainDlg : public QObject
+class tst_CMainDlg : public QObject, protected bf::test::DialogFixture
 {
     Q_OBJECT
 
@@ -133,43 +110,18 @@ private slots:
     void escapeAndEnterLeaveWindowOpen();
 
 private:
-    std::string Home(const std::string& name) const { return *m_home / name; }
-    std::string Tree() const { return Home("tree"); }
-    void WriteSettings(const std::string& lines);
-    void RememberFolder(const std::string& folder, const std::string& moreSettings = {});
-    void WriteTagLists(int level, const std::string& block, const std::string& fcr, const std::string& bcr);
-
-    CMainDlg* StartDialog();
     QSize Outer() const { return m_dlg->frameGeometry().size(); }
     void ResizeOuter(const QSize& outer);
-    void WaitForSearch();
-    void CloseExpectingNoQuestion();
     void ChooseBrowseItem();
     void ReleaseSliderAt(int value);
     void ClickCheckBox(int id);
 
-    template <class T>
-    T* Ctl(int id) const
-    {
-        T* widget = m_dlg->findChild<T*>(QStringLiteral("ctl%1").arg(id));
-        if (widget == nullptr)
-            qFatal("no control %d", id);
-        return widget;
-    }
-    CFileListCtrl* List() const { return Ctl<CFileListCtrl>(bf::ui::kIdFileList); }
-    CTagEdit* Editor(int id) const { return Ctl<CTagEdit>(id); }
-    QStringList RowNames() const;
-
-    std::unique_ptr<bf::test::ScopedTempDir> m_home;
-    std::unique_ptr<CMainDlg> m_dlg;
     std::unique_ptr<CEscapeFilter> m_escape;
 };
 
 void tst_CMainDlg::init()
 {
-    m_home = std::make_unique<bf::test::ScopedTempDir>(true);
-    CMessageBoxes::Reset();
-    CFolderPicker::Reset();
+    SetUpDialog();
 }
 
 void tst_CMainDlg::cleanup()
@@ -178,61 +130,12 @@ void tst_CMainDlg::cleanup()
     if (m_escape)
         qApp->removeEventFilter(m_escape.get());
     m_escape.reset();
-    CMessageBoxes::Reset();
-    CFolderPicker::Reset();
-    m_home.reset();
-}
-
-void tst_CMainDlg::WriteSettings(const std::string& lines)
-{
-    QVERIFY(bf::WriteFileBytes(Home("Brackenfold.ini"), lines));
-}
-
-void tst_CMainDlg::RememberFolder(const std::string& folder, const std::string& moreSettings)
-{
-    // As the program leaves them: the folder first in the history and in the settings.
-    QVERIFY(bf::WriteFileBytes(Home("Folder.txt"), folder + "\r\n"));
-    WriteSettings("FOLDER=" + folder + "\r\n" + moreSettings);
+    TearDownDialog();
 }
 
 void tst_CMainDlg::ResizeOuter(const QSize& outer)
 {
     m_dlg->resize(outer - (Outer() - m_dlg->size()));
-}
-
-void tst_CMainDlg::WriteTagLists(int level, const std::string& block, const std::string& fcr, const std::string& bcr)
-{
-    const std::string n = std::to_string(level);
-    QVERIFY(bf::WriteFileBytes(Home("BlockTags_" + n + ".txt"), block));
-    QVERIFY(bf::WriteFileBytes(Home("FCrTags_" + n + ".txt"), fcr));
-    QVERIFY(bf::WriteFileBytes(Home("BCrTags_" + n + ".txt"), bcr));
-}
-
-CMainDlg* tst_CMainDlg::StartDialog()
-{
-    m_dlg = std::make_unique<CMainDlg>();
-    m_dlg->OnInitDialog();
-    m_dlg->show();
-    m_dlg->activateWindow();
-    if (!QTest::qWaitForWindowExposed(m_dlg.get()))
-        qWarning("the main window was not exposed");
-    return m_dlg.get();
-}
-
-void tst_CMainDlg::WaitForSearch()
-{
-    // The search runs in one go from the start timer; its title replaces the plain caption.
-    QTRY_VERIFY(m_dlg->windowTitle().startsWith(kFoundPrefix));
-}
-
-void tst_CMainDlg::CloseExpectingNoQuestion()
-{
-    // Should a question come after all, it is answered Cancel and the window stays open.
-    CMessageBoxes::SetNextAnswer(QMessageBox::Cancel);
-    m_dlg->close();
-    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList());
-    QVERIFY(!m_dlg->isVisible());
-    CMessageBoxes::Reset();
 }
 
 void tst_CMainDlg::ChooseBrowseItem()
@@ -272,14 +175,6 @@ void tst_CMainDlg::ClickCheckBox(int id)
     auto* box = Ctl<QCheckBox>(id);
     // On the indicator: the box may be wider than its text.
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
-
-QStringList tst_CMainDlg::RowNames() const
-{
-    QStringList names;
-    for (int row = 0; row < List()->RowCount(); ++row)
-        names << FromLocal8Bit(List()->Name(row));
-    return names;
 }
 
 // --- start-up and closing

@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: MIT
+#include "tests/ui/main/DialogFixture.h"
+
+#include "support/Files.h"
+#include "ui/platform/CFolderPicker.h"
+#include "ui/platform/CMessageBoxes.h"
+#include "ui/platform/Text.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace bf::test {
+
+using ui::CFolderPicker;
+using ui::CMessageBoxes;
+
+QString FoundTitle(int count)
+{
+    return kFoundPrefix + QStringLiteral("%1件").arg(count);
+}
+
+QByteArray FileBytes(const std::string& path)
+{
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    return bytes ? QByteArray::fromStdString(*bytes) : QByteArrayLiteral("<missing>");
+}
+
+void MakeTree(const std::string& root, const QStringList& paths)
+{
+    QVERIFY(::mkdir(root.c_str(), 0755) == 0 || errno == EEXIST);
+    for (const QString& rel : paths) {
+        const std::string path = root + "/" + ui::ToLocal8Bit(rel);
+        if (rel.endsWith(QLatin1Char('/')))
+            QVERIFY2(::mkdir(path.c_str(), 0755) == 0, path.c_str());
+        else
+            QVERIFY2(WriteFileBytes(path, "<p>x</p>\n"), path.c_str());
+    }
+}
+
+void DialogFixture::SetUpDialog()
+{
+    m_home = std::make_unique<ScopedTempDir>(true);
+    CMessageBoxes::Reset();
+    CFolderPicker::Reset();
+}
+
+void DialogFixture::TearDownDialog()
+{
+    m_dlg.reset();
+    CMessageBoxes::Reset();
+    CFolderPicker::Reset();
+    m_home.reset();
+}
+
+void DialogFixture::WriteSettings(const std::string& lines)
+{
+    QVERIFY(WriteFileBytes(Home("Brackenfold.ini"), lines));
+}
+
+void DialogFixture::RememberFolder(const std::string& folder, const std::string& moreSettings)
+{
+    QVERIFY(WriteFileBytes(Home("Folder.txt"), folder + "\r\n"));
+    WriteSettings("FOLDER=" + folder + "\r\n" + moreSettings);
+}
+
+void DialogFixture::WriteTagLists(int level, const std::string& block, const std::string& fcr, const std::string& bcr)
+{
+    const std::string n = std::to_string(level);
+    QVERIFY(WriteFileBytes(Home("BlockTags_" + n + ".txt"), block));
+    QVERIFY(WriteFileBytes(Home("FCrTags_" + n + ".txt"), fcr));
+    QVERIFY(WriteFileBytes(Home("BCrTags_" + n + ".txt"), bcr));
+}
+
+ui::CMainDlg* DialogFixture::StartDialog()
+{
+    m_dlg = std::make_unique<ui::CMainDlg>();
+    m_dlg->OnInitDialog();
+    m_dlg->show();
+    m_dlg->activateWindow();
+    if (!QTest::qWaitForWindowExposed(m_dlg.get()))
+        qWarning("the main window was not exposed");
+    return m_dlg.get();
+}
+
+void DialogFixture::WaitForSearch()
+{
+    QTRY_VERIFY(m_dlg->windowTitle().startsWith(kFoundPrefix));
+}
+
+void DialogFixture::CloseExpectingNoQuestion()
+{
+    CMessageBoxes::SetNextAnswer(QMessageBox::Cancel);
+    m_dlg->close();
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList());
+    QVERIFY(!m_dlg->isVisible());
+    CMessageBoxes::Reset();
+}
+
+QStringList DialogFixture::RowNames() const
+{
+    QStringList names;
+    for (int row = 0; row < List()->RowCount(); ++row)
+        names << ui::FromLocal8Bit(List()->Name(row));
+    return names;
+}
+
+} // namespace bf::test

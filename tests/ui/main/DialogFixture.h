@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: MIT
+// The main window started offscreen with its settings folder pointed at a fresh temporary
+// folder, shared by the window's tests.
+#pragma once
+
+#include "tests/common/ScopedTempDir.h"
+#include "ui/main/CFileListCtrl.h"
+#include "ui/main/CMainDlg.h"
+#include "ui/main/CTagEdit.h"
+#include "ui/main/ControlIds.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <string>
+
+namespace bf::test {
+
+/// The title a folder search leaves when it has found `count` files.
+QString FoundTitle(int count);
+inline const QString kFoundPrefix = QStringLiteral("Brackenfold　－対象ファイル ");
+
+/// The bytes of a file, or "<missing>" when there is none.
+QByteArray FileBytes(const std::string& path);
+
+/// Folders and files from paths relative to `root`; a path ending in "/" is a folder.
+void MakeTree(const std::string& root, const QStringList& paths);
+
+/// Owns the settings folder and the window of one test function.
+class DialogFixture
+{
+protected:
+    /// A fresh settings folder and no queued answers; call from init().
+    void SetUpDialog();
+    /// The window, the queued answers and the settings folder go; call from cleanup().
+    void TearDownDialog();
+
+    std::string Home(const std::string& name) const { return *m_home / name; }
+    std::string Tree() const { return Home("tree"); }
+    void WriteSettings(const std::string& lines);
+    /// As the program leaves them: the folder first in the history and in the settings.
+    void RememberFolder(const std::string& folder, const std::string& moreSettings = {});
+    void WriteTagLists(int level, const std::string& block, const std::string& fcr, const std::string& bcr);
+
+    ui::CMainDlg* StartDialog();
+    /// The search runs in one go from the start timer; its title replaces the plain caption.
+    void WaitForSearch();
+    /// Closes the window; should a question come after all, it is answered Cancel.
+    void CloseExpectingNoQuestion();
+
+    template <class T>
+    T* Ctl(int id) const
+    {
+        T* widget = m_dlg->findChild<T*>(QStringLiteral("ctl%1").arg(id));
+        if (widget == nullptr)
+            qFatal("no control %d", id);
+        return widget;
+    }
+    ui::CFileListCtrl* List() const { return Ctl<ui::CFileListCtrl>(ui::kIdFileList); }
+    ui::CTagEdit* Editor(int id) const { return Ctl<ui::CTagEdit>(id); }
+    QStringList RowNames() const;
+
+    std::unique_ptr<ScopedTempDir> m_home;
+    std::unique_ptr<ui::CMainDlg> m_dlg;
+};
+
+} // namespace bf::test
