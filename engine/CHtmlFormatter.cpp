@@ -156,8 +156,10 @@ bool RunPass(const CTagIndex& index, ByteSource& source, std::int64_t size, bool
 
 bool OpenResult(const char* resultPath, const struct stat& sourceStatus, int& fd)
 {
-    // Not truncated on open: the result must first prove to be a regular file other than the
-    // source itself. O_NONBLOCK keeps a FIFO in its place from blocking the open.
+    // The result must prove to be a regular file other than the source itself. O_NONBLOCK keeps
+    // a FIFO in its place from blocking the open. Not emptied here: the new result is written
+    // over the old one and cut to its own size at the end, which is far cheaper for a large
+    // result file than giving up all of its cached pages first and taking new ones.
     fd = ::open(resultPath, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (fd < 0)
         return false;
@@ -167,8 +169,6 @@ bool OpenResult(const char* resultPath, const struct stat& sourceStatus, int& fd
         error = errno;
     else if (!S_ISREG(st.st_mode) || (st.st_dev == sourceStatus.st_dev && st.st_ino == sourceStatus.st_ino))
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    else if (::ftruncate(fd, 0) != 0)
-        error = errno;
     if (error == 0)
         return true;
     ::close(fd);
@@ -268,9 +268,18 @@ bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, st
     }
 
     FileSource source(src);
-    const auto sink = [dst](const char* data, std::size_t size) { return WriteAll(dst, data, size); };
+    off_t written = 0;
+    const auto sink = [dst, &written](const char* data, std::size_t size) {
+        written += static_cast<off_t>(size);
+        return WriteAll(dst, data, size);
+    };
     bool ok = RunPass(m_index, source, sourceStatus.st_size, upperCaseTags, indent, sink, 0);
     error = errno; // what went wrong first, for the caller's message
+    // Whatever the file held past the new result goes now.
+    if (ok && ::ftruncate(dst, written) != 0) {
+        ok = false;
+        error = errno;
+    }
     ::close(src);
     struct stat resultStatus;
     const bool sized = ok && ::fstat(dst, &resultStatus) == 0;

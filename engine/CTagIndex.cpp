@@ -93,14 +93,14 @@ void CTagIndex::BuildKeys(PageEncoding enc, const CTagList& block, const std::ve
     });
 
     KeyTable& table = m_keysByEncoding[static_cast<std::size_t>(enc)];
-    std::size_t slots = 16;
+    std::size_t cells = 16;
     unsigned shift = 60;
-    while (slots < names.size() * 4) { // at most a quarter full: a miss costs about one probe
-        slots *= 2;
+    while (cells < names.size() * 4) { // at most a quarter full: a miss costs about one probe
+        cells *= 2;
         --shift;
     }
-    table.slots.assign(slots, KeySlot());
-    table.mask = slots - 1;
+    table.cells.assign(cells, KeyCell());
+    table.mask = cells - 1;
     table.shift = shift;
     std::string scratch;
     for (const std::string& name : names) {
@@ -109,9 +109,9 @@ void CTagIndex::BuildKeys(PageEncoding enc, const CTagList& block, const std::ve
             continue;
         const TagKey key = tagkey::FoldedKeyOf(name.data(), name.size());
         std::size_t i = KeyHash(key) >> shift;
-        while (table.slots[i].size != 0)
+        while (table.cells[i].size != 0)
             i = (i + 1) & table.mask;
-        table.slots[i] = {key.lo, key.hi, key.size, bits};
+        table.cells[i] = {key.lo, key.hi, key.size, bits};
     }
 }
 

@@ -59,11 +59,11 @@ public:
     {
         const KeyTable& table = m_keysByEncoding[static_cast<std::size_t>(enc)];
         for (std::size_t i = KeyHash(key) >> table.shift;; i = (i + 1) & table.mask) {
-            const KeySlot& slot = table.slots[i];
-            // One test for the usual outcomes: this name, or a free slot (whose bits are 0).
-            const bool same = ((slot.lo ^ key.lo) | (slot.hi ^ key.hi) | (slot.size ^ key.size)) == 0;
-            if (same || slot.size == 0)
-                return slot.bits;
+            const KeyCell& cell = table.cells[i];
+            // One test for the usual outcomes: this name, or a free cell (whose bits are 0).
+            const bool same = ((cell.lo ^ key.lo) | (cell.hi ^ key.hi) | (cell.size ^ key.size)) == 0;
+            if (same || cell.size == 0)
+                return cell.bits;
         }
     }
 
@@ -87,9 +87,10 @@ private:
         std::size_t longest = 0;
     };
 
-    /// Every short name with a nonzero TagBit set, packed; a slot of size 0 is free. A name of
-    /// size 0 is never looked up, so the probe stops at a free slot either way.
-    struct KeySlot
+    /// Every short name with a nonzero TagBit set, packed; a cell of size 0 is free. (Cells, not
+    /// slots: the UI's toolkit takes that word for itself, and it includes this header.) A name of
+    /// size 0 is never looked up, so the probe stops at a free cell either way.
+    struct KeyCell
     {
         std::uint64_t lo = 0;
         std::uint64_t hi = 0;
@@ -98,7 +99,7 @@ private:
     };
     struct KeyTable
     {
-        std::vector<KeySlot> slots;
+        std::vector<KeyCell> cells;
         std::size_t mask = 0;
         unsigned shift = 64;
     };
