@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/MainWindow.h"
 
+#include "ui/main/CAboutDlg.h"
 #include "ui/main/CEscapeFilter.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/MainIcon.h"
@@ -18,6 +19,10 @@ int RunMainWindow(int argc, char** argv)
     app.installEventFilter(&escape);
 
     CMainDlg dialog;
+    QObject::connect(&dialog, &CMainDlg::aboutRequested, [] {
+        CAboutDlg about;
+        about.exec();
+    });
     dialog.OnInitDialog();
     dialog.show();
     dialog.activateWindow();

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: MIT
+#include "ui/main/CAboutDlg.h"
+
+#include "ui/main/CLinkLabel.h"
+#include "ui/main/HomePage.h"
+#include "ui/main/MainIcon.h"
+#include "ui/platform/DialogUnits.h"
+
+#include <QDesktopServices>
+#include <QPushButton>
+
+#include <algorithm>
+#include <utility>
+
+namespace bf::ui {
+
+namespace {
+
+const char kCaption[] = "バージョン情報 Brackenfold";
+const char kVersionLine[] = "Brackenfold Version " BRACKENFOLD_VERSION;
+const char kMakerLine[] = "Copyright (C) 2026 The Brackenfold developers";
+const char kLinkText[] = "Brackenfoldホームページ";
+const char kLinkFace[] = "ＭＳ ゴシック";
+const char kLinkStyle[] = "標準|下線";
+constexpr int kLinkSize = 90; // tenths of a point
+
+std::function<void(const QUrl&)>& UrlOpener()
+{
+    static std::function<void(const QUrl&)> opener;
+    return opener;
+}
+
+// The template's face where it is installed, else one with Japanese glyphs.
+QFont AboutFont()
+{
+    QFont font(QStringLiteral("MS UI Gothic"), 9);
+    QStringList faces = {QStringLiteral("MS UI Gothic")};
+    faces << QStringLiteral("Noto Sans CJK JP") << QStringLiteral("IPAGothic") << QStringLiteral("sans-serif");
+    font.setFamilies(faces);
+    return font;
+}
+
+// A centred text keeps its line's centre and grows both ways when its text needs more room.
+QRect CentredTextRect(const QRect& r, const QWidget* w)
+{
+    const QSize natural = w->sizeHint();
+    const int width = std::max(r.width(), natural.width());
+    const int height = std::max(r.height(), natural.height());
+    QRect grown(0, 0, width, height);
+    grown.moveCenter(r.center());
+    return grown;
+}
+
+QLabel* AddText(QWidget* parent, const QString& name, const QString& text, const QRect& r, QLabel* label = nullptr)
+{
+    if (label == nullptr)
+        label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setAlignment(Qt::AlignCenter);
+    label->setGeometry(CentredTextRect(r, label));
+    return label;
+}
+
+} // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(AboutFont());
+    const DialogUnits units(font());
+
+    // In the template's order, which is also the tab order.
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("aboutIcon"));
+    const QRect iconRect = units.ToPixels(7, 5, 20, 20);
+    icon->setPixmap(MainIcon().pixmap(iconRect.size()));
+    icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    icon->setGeometry(iconRect);
+
+    AddText(this, QStringLiteral("aboutVersion"), QString::fromUtf8(kVersionLine), units.ToPixels(43, 9, 96, 8));
+    AddText(this, QStringLiteral("aboutMaker"), QString::fromUtf8(kMakerLine), units.ToPixels(41, 21, 100, 8));
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("ctl%1").arg(kIdAboutOk));
+    ok->setDefault(true);
+    ok->setGeometry(units.ToPixels(149, 7, 27, 16));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_pLink = new CLinkLabel(this);
+    m_pLink->setText(QString::fromUtf8(kLinkText));
+    OnInitDialog();
+    AddText(this, QStringLiteral("ctl%1").arg(kIdHomePageLink), m_pLink->text(), units.ToPixels(55, 31, 72, 8),
+            m_pLink);
+    connect(m_pLink, &CLinkLabel::clicked, this, &CAboutDlg::OnClickLink);
+
+    setFixedSize(units.X(183), units.Y(42));
+}
+
+void CAboutDlg::SetUrlOpener(std::function<void(const QUrl&)> opener)
+{
+    UrlOpener() = std::move(opener);
+}
+
+void CAboutDlg::OnInitDialog()
+{
+    m_pLink->SetTextColor(QColor(0, 0, 255));
+    m_pLink->SetFontSpec(QString::fromUtf8(kLinkFace), kLinkSize, QString::fromUtf8(kLinkStyle));
+    m_pLink->SetLinkCursor(true);
+}
+
+// Whether the page opened is not looked at: the box closes all the same.
+void CAboutDlg::OnClickLink()
+{
+    const QUrl url = HomePageUrl();
+    if (UrlOpener())
+        UrlOpener()(url);
+    else
+        QDesktopServices::openUrl(url);
+    accept();
+}
+
+} // namespace bf::ui
