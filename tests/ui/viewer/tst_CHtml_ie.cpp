@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 using bf::ui::CHtml_ie;
 
@@ -28,6 +29,9 @@ namespace {
 constexpr int kLoadWaitMs = 60000;
 
 const QColor kPageColour(0, 200, 0);
+
+/// Whether the sandbox was already switched off before the browser's preparation ran.
+bool g_sandboxOffBefore = false;
 
 /// A folder tree for one test: "site" holds the pages, "outside" is its sibling.
 class Sites
@@ -185,12 +189,20 @@ class tst_CHtml_ie : public QObject
     Q_OBJECT
 
 private slots:
+    void preparesTheApplication();
     void rendersTheFile();
     void reachesOnlyItsFolderTree();
     void staysOnItsFileAndOpensNoWindows();
     void missingPathsDoNotBreakIt();
     void zeroGeometryHidesIt();
 };
+
+void tst_CHtml_ie::preparesTheApplication()
+{
+    // The sandbox goes off for root only; an ordinary user keeps it.
+    QCOMPARE(qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"), g_sandboxOffBefore || ::geteuid() == 0);
+    QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+}
 
 void tst_CHtml_ie::rendersTheFile()
 {
@@ -280,12 +292,10 @@ void tst_CHtml_ie::reachesOnlyItsFolderTree()
     QCOMPARE(results.value(QStringLiteral("xhrNet")).toString(), QStringLiteral("failed"));
     QCOMPARE(results.value(QStringLiteral("fetchNet")).toString(), QStringLiteral("failed"));
     QCOMPARE(results.value(QStringLiteral("socket")).toString(), QStringLiteral("failed"));
-    const QJsonValue worker = results.value(QStringLiteral("worker"));
-    if (worker.isObject()) {
-        QCOMPARE(worker.toObject().value(QStringLiteral("near")).toString(), QStringLiteral("read"));
-        QCOMPARE(worker.toObject().value(QStringLiteral("far")).toString(), QStringLiteral("failed"));
-        QCOMPARE(worker.toObject().value(QStringLiteral("net")).toString(), QStringLiteral("failed"));
-    }
+    const QJsonObject worker = results.value(QStringLiteral("worker")).toObject();
+    QCOMPARE(worker.value(QStringLiteral("near")).toString(), QStringLiteral("read"));
+    QCOMPARE(worker.value(QStringLiteral("far")).toString(), QStringLiteral("failed"));
+    QCOMPARE(worker.value(QStringLiteral("net")).toString(), QStringLiteral("failed"));
     server.CheckReachable();
     QCOMPARE(server.Count(), 0);
 }
@@ -387,6 +397,7 @@ void tst_CHtml_ie::zeroGeometryHidesIt()
 
 int main(int argc, char** argv)
 {
+    g_sandboxOffBefore = qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
     CHtml_ie::PrepareApplication();
     QApplication app(argc, argv);
     tst_CHtml_ie test;
