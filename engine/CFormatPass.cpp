@@ -51,8 +51,8 @@ constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t
 
 } // namespace
 
-CFormatPass::CFormatPass(const CTagIndex& index, const Settings& settings, Sink sink)
-    : m_index(index), m_settings(settings), m_sink(std::move(sink)), m_out(new char[kOutBufferBytes + kOutSlackBytes])
+CFormatPass::CFormatPass(const CTagIndex& index, const Settings& settings, CResultSink& sink)
+    : m_index(index), m_settings(settings), m_sink(sink), m_out(sink.First())
 {}
 
 CFormatPass::~CFormatPass() = default;
@@ -98,7 +98,7 @@ const std::uint8_t* CFormatPass::Process(const std::uint8_t* p, const std::uint8
         std::size_t n = CharLengthAt(p, end, enc);
         if (n == 0) {
             if (!last)
-                return m_sinkFailed ? nullptr : p;
+                return SinkFailed() ? nullptr : p;
             n = CharLengthAtEnd(p, end, enc);
             if (n == 0)
                 return nullptr; // the trail byte of the last character is missing
@@ -106,7 +106,7 @@ const std::uint8_t* CFormatPass::Process(const std::uint8_t* p, const std::uint8
         HandleChar(p, n);
         p += n;
     }
-    return m_sinkFailed ? nullptr : p;
+    return SinkFailed() ? nullptr : p;
 }
 
 // Outside verbatim blocks and comments, while a blank would be dropped, blanks and CR bytes
@@ -133,8 +133,9 @@ bool CFormatPass::Finish()
         Put(m_pending);
         Put(m_tagName);
     }
-    Flush();
-    return !m_sinkFailed;
+    const std::size_t size = m_outLen;
+    m_outLen = 0;
+    return m_sink.Last(m_out, size);
 }
 
 namespace {
@@ -430,43 +431,46 @@ void CFormatPass::PutByte(char c)
 
 void CFormatPass::Put(const char* data, std::size_t size)
 {
-    if (size > kOutBufferBytes - m_outLen) {
-        Flush();
-        if (size >= kOutBufferBytes) {
-            if (!m_sinkFailed && !m_sink(data, size))
-                m_sinkFailed = true;
+    for (;;) {
+        const std::size_t room = kOutBufferBytes - m_outLen;
+        if (size <= room) {
+            std::memcpy(m_out + m_outLen, data, size);
+            m_outLen += size;
             return;
         }
+        std::memcpy(m_out + m_outLen, data, room);
+        m_outLen += room;
+        Flush();
+        data += room;
+        size -= room;
     }
-    std::memcpy(m_out.get() + m_outLen, data, size);
-    m_outLen += size;
 }
 
 char* CFormatPass::FlushFrom(char* o)
 {
-    m_outLen = static_cast<std::size_t>(o - m_out.get());
+    m_outLen = static_cast<std::size_t>(o - m_out);
     Flush();
-    return m_out.get();
+    return m_out;
 }
 
 char* CFormatPass::PutFrom(char* o, const char* data, std::size_t size)
 {
-    m_outLen = static_cast<std::size_t>(o - m_out.get());
+    m_outLen = static_cast<std::size_t>(o - m_out);
     Put(data, size);
-    return m_out.get() + m_outLen;
+    return m_out + m_outLen;
 }
 
 char* CFormatPass::IndentFrom(char* o, std::int64_t depth)
 {
-    m_outLen = static_cast<std::size_t>(o - m_out.get());
+    m_outLen = static_cast<std::size_t>(o - m_out);
     WriteIndent(depth);
-    return m_out.get() + m_outLen;
+    return m_out + m_outLen;
 }
 
 void CFormatPass::Flush()
 {
-    if (m_outLen != 0 && !m_sinkFailed && !m_sink(m_out.get(), m_outLen))
-        m_sinkFailed = true;
+    if (m_outLen != 0)
+        m_out = m_sink.Next(m_out, m_outLen);
     m_outLen = 0;
 }
 

@@ -1,27 +1,23 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/CResultSink.h"
 #include "engine/CTagIndex.h"
 #include "engine/PageEncoding.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 
 namespace bf {
 
 /// One run of the reformatter over one page: the state machine that reads characters and
-/// writes the result through a buffer of its own. The input arrives in pieces of any size;
+/// writes the result into the blocks of a sink. The input arrives in pieces of any size;
 /// a character cut off at the end of a piece is handed back and must lead the next piece.
 /// Memory stays bounded by the buffer plus the longest tag name, whatever the page's size.
 class CFormatPass
 {
 public:
-    /// Receives the result in blocks; returns false when the bytes could not be written.
-    using Sink = std::function<bool(const char* data, std::size_t size)>;
-
     struct Settings
     {
         bool upperCaseTags = false;
@@ -30,7 +26,7 @@ public:
         PageEncoding encoding = PageEncoding::TwoByte;
     };
 
-    CFormatPass(const CTagIndex& index, const Settings& settings, Sink sink);
+    CFormatPass(const CTagIndex& index, const Settings& settings, CResultSink& sink);
     ~CFormatPass();
     CFormatPass(const CFormatPass&) = delete;
     CFormatPass& operator=(const CFormatPass&) = delete;
@@ -43,18 +39,18 @@ public:
     /// the page ends inside a two-byte character or the sink failed.
     const std::uint8_t* Process(const std::uint8_t* p, const std::uint8_t* end, bool last);
 
-    /// Writes what the page left unfinished (a "<" and a name being collected) and flushes.
-    /// False when the sink failed at any time.
+    /// Writes what the page left unfinished (a "<" and a name being collected) and hands the
+    /// last bytes to the sink. False, with errno, when the sink failed at any time.
     bool Finish();
 
     /// The sink refused bytes at some time.
-    bool SinkFailed() const { return m_sinkFailed; }
+    bool SinkFailed() const { return m_sink.Failed(); }
 
 private:
-    /// The result is gathered in a buffer of this size; the fast loop may write up to
-    /// kOutSlackBytes past it before it moves its write position back.
-    static constexpr std::size_t kOutBufferBytes = 64 * 1024;
-    static constexpr std::size_t kOutSlackBytes = 64;
+    /// The result is gathered in the sink's blocks; the fast loop may write up to kOutSlackBytes
+    /// past one before it moves its write position back.
+    static constexpr std::size_t kOutBufferBytes = CResultSink::kBlockBytes;
+    static constexpr std::size_t kOutSlackBytes = CResultSink::kSlackBytes;
 
     /// The flags and counters of the rules, with their initial values. One plain struct, so that
     /// the fast loop can hold a copy in registers and write it back when it hands over.
@@ -107,10 +103,9 @@ private:
 
     const CTagIndex& m_index;
     const Settings m_settings;
-    Sink m_sink;
-    std::unique_ptr<char[]> m_out;
+    CResultSink& m_sink;
+    char* m_out; ///< the sink's block being filled
     std::size_t m_outLen = 0;
-    bool m_sinkFailed = false;
 
     Rules m_rules;
     std::string m_tagName;

@@ -16,7 +16,7 @@ namespace {
 
 // Every step of the loop writes at most this many bytes, besides runs, indentation and the like,
 // whose room is checked one by one.
-constexpr std::ptrdiff_t kStepRoom = 64;
+constexpr std::ptrdiff_t kStepRoom = 128;
 
 // The flags of the rules as bits of one word, which stays in a register.
 constexpr unsigned kInTag = 1;
@@ -84,11 +84,20 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
                  (rules.needIndent ? kNeedIndent : 0);
     std::int64_t depth = rules.depth;
     unsigned traits = rules.traits;
-    char* const base = m_out.get();
-    char* const limit = base + kOutBufferBytes;
-    // Runs may fill the slack too, all but the few bytes that a step writes after its run.
-    char* const runLimit = limit + kOutSlackBytes - 16;
+    // The sink's block being filled, where the step writes stop and where runs must stop: they
+    // may fill the slack too, all but the few bytes that a step writes after its run.
+    char* base = m_out;
+    char* limit = base + kOutBufferBytes;
+    char* runLimit = limit + kOutSlackBytes - 16;
     char* o = base + m_outLen;
+    // After a call that may have handed the block over, at the write position it returned.
+    const auto resume = [&](char* at) __attribute__((always_inline))
+    {
+        o = at;
+        base = m_out;
+        limit = base + kOutBufferBytes;
+        runLimit = limit + kOutSlackBytes - 16;
+    };
     const CTagIndex& index = m_index;
     const PageEncoding enc = m_settings.encoding;
     const bool utf8 = enc == PageEncoding::Utf8;
@@ -112,19 +121,34 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
             std::memcpy(o, kTabs, 32);
             o += depth;
         } else {
-            o = IndentFrom(o, depth);
+            resume(IndentFrom(o, depth));
             if (limit - o < kStepRoom)
-                o = FlushFrom(o);
+                resume(FlushFrom(o));
         }
+    };
+    // The rules that hang on a tag's traits take no branches: the traits come from a table whose
+    // answer arrives late, and which tag comes next is hard to guess.
+    const auto lineBreakIf = [&](bool wanted) __attribute__((always_inline))
+    {
+        std::memcpy(o, lineEnd, 2);
+        o += wanted ? lineEndSize : 0;
+    };
+    const auto writeIndentIf = [&](bool wanted) __attribute__((always_inline))
+    {
+        if (indent && depth > 32) {
+            if (wanted)
+                writeIndent();
+            return;
+        }
+        std::memcpy(o, kTabs, 32);
+        o += wanted && indent && depth > 0 ? depth : 0;
     };
     const auto endTag = [&]() __attribute__((always_inline))
     {
         *o++ = '>';
-        if (!(f & kInVerbatim) && (traits & kTagBreakAfter)) {
-            f |= kNeedIndent | kAtLineStart;
-            lineBreak();
-        }
-        f = (f & ~(kInTag | kTextSeen | kKeepBlanks)) | kSuppressBlank;
+        const bool breakAfter = !(f & kInVerbatim) && (traits & kTagBreakAfter);
+        lineBreakIf(breakAfter);
+        f = (f & ~(kInTag | kTextSeen | kKeepBlanks)) | kSuppressBlank | (breakAfter ? kNeedIndent | kAtLineStart : 0);
     };
     // A character that `end` cuts off must wait for the next piece: the character rules take it.
     const auto cutOff = [&](std::uint8_t b) __attribute__((always_inline))
@@ -182,7 +206,7 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
 
     for (;;) {
         if (limit - o < kStepRoom)
-            o = FlushFrom(o);
+            resume(FlushFrom(o));
         if (p == end)
             break;
         std::uint8_t b = *p;
@@ -287,16 +311,11 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
                     break;
                 const unsigned k = e.size;
                 traits = index.ClassifyKey(name.Key(k), enc);
-                if ((traits & kTagBreakBefore) && !(f & kAtLineStart)) {
-                    lineBreak();
-                    f |= kNeedIndent;
-                }
-                if (traits & kTagCloses)
-                    --depth;
-                if (f & kNeedIndent)
-                    writeIndent();
-                if (traits & kTagOpens)
-                    ++depth;
+                const bool breakBefore = (traits & kTagBreakBefore) && !(f & kAtLineStart);
+                lineBreakIf(breakBefore);
+                depth -= (traits & kTagCloses) ? 1 : 0;
+                writeIndentIf(breakBefore || (f & kNeedIndent));
+                depth += (traits & kTagOpens) ? 1 : 0;
                 f = (f & ~(kTextSeen | kSuppressBlank | kNeedIndent | kAtLineStart)) | kInTag;
                 if (traits & kTagVerbatim) {
                     AwaitEndTag(std::string_view(reinterpret_cast<const char*>(s), k));

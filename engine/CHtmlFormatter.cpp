@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CHtmlFormatter.h"
 
+#include "engine/CBackgroundFileSink.h"
 #include "engine/CFormatPass.h"
+#include "engine/CResultSink.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +20,9 @@ namespace {
 // Holds the examined start of a page in one piece, with room to spare for the rest.
 constexpr std::size_t kInBufferBytes = 256 * 1024;
 static_assert(kInBufferBytes > kSniffPrefixBytes + 1);
+// From this size of page up the result is written on a thread of its own: below it, starting
+// the thread costs more than the overlap gains.
+constexpr std::int64_t kBackgroundWriteBytes = 2 * 1024 * 1024;
 
 /// Where a pass reads its page from. Read returns the number of bytes read, 0 at the end,
 /// -1 on an error.
@@ -61,21 +66,6 @@ private:
     std::string_view m_bytes;
 };
 
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 /// Reads the next bytes of a page of `remaining` more bytes into `buffer`. False on an error or
 /// when the page ends early (it became shorter after its size was taken).
 bool ReadMore(ByteSource& source, std::uint8_t* buffer, std::size_t room, std::int64_t& remaining, std::size_t& got)
@@ -95,7 +85,7 @@ bool ReadMore(ByteSource& source, std::uint8_t* buffer, std::size_t room, std::i
 /// Sniffs and reformats a page of `size` bytes from `source` into `sink`. `chunk` (0: no limit)
 /// caps the bytes handed to the rules at once.
 bool RunPass(const CTagIndex& index, ByteSource& source, std::int64_t size, bool upperCaseTags, bool indent,
-             CFormatPass::Sink sink, std::size_t chunk)
+             CResultSink& sink, std::size_t chunk)
 {
     // Not value-initialised: clearing 256 KiB per page would cost more than a small page does.
     std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kInBufferBytes]);
@@ -113,7 +103,7 @@ bool RunPass(const CTagIndex& index, ByteSource& source, std::int64_t size, bool
     const SniffResult sniff =
         SniffPrefix(std::string_view(reinterpret_cast<const char*>(buffer.get()), filled), remaining == 0);
 
-    CFormatPass pass(index, {upperCaseTags, indent, sniff.crlf, sniff.encoding}, std::move(sink));
+    CFormatPass pass(index, {upperCaseTags, indent, sniff.crlf, sniff.encoding}, sink);
     std::size_t pos = 0;
     if (sniff.bom) {
         pass.WriteVerbatim(reinterpret_cast<const char*>(buffer.get()), 3);
@@ -130,8 +120,8 @@ bool RunPass(const CTagIndex& index, ByteSource& source, std::int64_t size, bool
                    end < filled)
                 ++end;
             if (!q) {
-                if (!pass.SinkFailed())
-                    errno = EILSEQ; // the page ends inside a two-byte character
+                // The sink's error, or a page that ends inside a two-byte character.
+                errno = pass.SinkFailed() ? sink.Error() : EILSEQ;
                 return false;
             }
             const std::size_t next = static_cast<std::size_t>(q - buffer.get());
@@ -268,15 +258,18 @@ bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, st
     }
 
     FileSource source(src);
-    off_t written = 0;
-    const auto sink = [dst, &written](const char* data, std::size_t size) {
-        written += static_cast<off_t>(size);
-        return WriteAll(dst, data, size);
-    };
-    bool ok = RunPass(m_index, source, sourceStatus.st_size, upperCaseTags, indent, sink, 0);
+    // A large result is written on a thread of its own while the pass goes on.
+    std::unique_ptr<CResultSink> sink;
+    if (sourceStatus.st_size >= kBackgroundWriteBytes)
+        sink = CBackgroundFileSink::Start(dst);
+    if (!sink)
+        sink = std::make_unique<CFileSink>(dst);
+    bool ok = RunPass(m_index, source, sourceStatus.st_size, upperCaseTags, indent, *sink, 0);
     error = errno; // what went wrong first, for the caller's message
+    sink.reset();  // no more writes: a thread of the sink's has ended
     // Whatever the file held past the new result goes now.
-    if (ok && ::ftruncate(dst, written) != 0) {
+    const off_t written = ok ? ::lseek(dst, 0, SEEK_CUR) : -1;
+    if (ok && (written < 0 || ::ftruncate(dst, written) != 0)) {
         ok = false;
         error = errno;
     }
@@ -304,10 +297,7 @@ bool CHtmlFormatter::FormatBytes(std::string_view source, std::string& result, b
 {
     result.clear();
     MemorySource bytes(source);
-    const auto sink = [&result](const char* data, std::size_t size) {
-        result.append(data, size);
-        return true;
-    };
+    CStringSink sink(result);
     return RunPass(m_index, bytes, static_cast<std::int64_t>(source.size()), upperCaseTags, indent, sink, chunk);
 }
 

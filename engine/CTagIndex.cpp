@@ -86,33 +86,19 @@ void CTagIndex::BuildKeys(PageEncoding enc, const CTagList& block, const std::ve
     // name has no byte from 0x80 up, so it can never equal an entry that has one.
     // The fast way never looks up a name with a byte below 14 either.
     std::erase_if(names, [enc](const std::string& name) {
-        return name.size() > TagKey::kMaxBytes || std::any_of(name.begin(), name.end(), [enc](char c) {
+        return name.size() > CTagKeyTable::kMaxBytes || std::any_of(name.begin(), name.end(), [enc](char c) {
                    const auto b = static_cast<unsigned char>(c);
                    return b < 14 || (b >= 0x80 && enc != PageEncoding::Utf8);
                });
     });
-
-    KeyTable& table = m_keysByEncoding[static_cast<std::size_t>(enc)];
-    std::size_t cells = 16;
-    unsigned shift = 60;
-    while (cells < names.size() * 4) { // at most a quarter full: a miss costs about one probe
-        cells *= 2;
-        --shift;
-    }
-    table.cells.assign(cells, KeyCell());
-    table.mask = cells - 1;
-    table.shift = shift;
+    std::vector<std::pair<TagKey, std::uint8_t>> keyed;
     std::string scratch;
     for (const std::string& name : names) {
         const std::uint8_t bits = Classify(name, enc, scratch);
-        if (bits == 0)
-            continue;
-        const TagKey key = tagkey::FoldedKeyOf(name.data(), name.size());
-        std::size_t i = KeyHash(key) >> shift;
-        while (table.cells[i].size != 0)
-            i = (i + 1) & table.mask;
-        table.cells[i] = {key.lo, key.hi, key.size, bits};
+        if (bits != 0)
+            keyed.emplace_back(tagkey::FoldedKeyOf(name.data(), name.size()), bits);
     }
+    m_keysByEncoding[static_cast<std::size_t>(enc)].Build(keyed);
 }
 
 std::uint8_t CTagIndex::ToBits(const TagTraits& traits)

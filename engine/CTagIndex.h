@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/CTagKeyTable.h"
 #include "engine/PageEncoding.h"
 #include "engine/TagKey.h"
 
@@ -53,18 +54,12 @@ public:
         return ToBits(Lookup(name, enc, folded));
     }
 
-    /// The TagBit set of the name whose folded key is `key`, for a name that folds byte by byte:
-    /// ASCII only, or read as UTF-8 (whose multi-byte characters never change case).
+    /// The TagBit set of the name whose folded key is `key`, for a name of at most
+    /// CTagKeyTable::kMaxBytes bytes that folds byte by byte: ASCII only, or read as UTF-8 (whose
+    /// multi-byte characters never change case).
     std::uint8_t ClassifyKey(const TagKey& key, PageEncoding enc) const
     {
-        const KeyTable& table = m_keysByEncoding[static_cast<std::size_t>(enc)];
-        for (std::size_t i = KeyHash(key) >> table.shift;; i = (i + 1) & table.mask) {
-            const KeyCell& cell = table.cells[i];
-            // One test for the usual outcomes: this name, or a free cell (whose bits are 0).
-            const bool same = ((cell.lo ^ key.lo) | (cell.hi ^ key.hi) | (cell.size ^ key.size)) == 0;
-            if (same || cell.size == 0)
-                return cell.bits;
-        }
+        return m_keysByEncoding[static_cast<std::size_t>(enc)].Find(key);
     }
 
     static std::uint8_t ToBits(const TagTraits& traits);
@@ -87,36 +82,15 @@ private:
         std::size_t longest = 0;
     };
 
-    /// Every short name with a nonzero TagBit set, packed; a cell of size 0 is free. (Cells, not
-    /// slots: the UI's toolkit takes that word for itself, and it includes this header.) A name of
-    /// size 0 is never looked up, so the probe stops at a free cell either way.
-    struct KeyCell
-    {
-        std::uint64_t lo = 0;
-        std::uint64_t hi = 0;
-        std::uint32_t size = 0;
-        std::uint8_t bits = 0;
-    };
-    struct KeyTable
-    {
-        std::vector<KeyCell> cells;
-        std::size_t mask = 0;
-        unsigned shift = 64;
-    };
-
     static std::uint32_t Hash(std::string_view folded);
     static std::uint8_t Bits(const Table& table, std::string_view folded);
     static void Insert(Table& table, const std::string& folded, std::uint8_t bit);
 
-    static std::uint64_t KeyHash(const TagKey& key)
-    {
-        // No key holds a zero byte, so keys of different sizes differ in their words too.
-        return (key.lo * 0x9E3779B97F4A7C15ull) ^ (key.hi * 0xC2B2AE3D27D4EB4Full);
-    }
     void BuildKeys(PageEncoding enc, const CTagList& block, const std::vector<const CTagList*>& lists);
 
     std::array<Table, 3> m_byEncoding;
-    std::array<KeyTable, 3> m_keysByEncoding;
+    /// Every short name with a nonzero TagBit set, by key.
+    std::array<CTagKeyTable, 3> m_keysByEncoding;
 };
 
 } // namespace bf

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -172,14 +173,32 @@ TEST_F(ReformatFilesTest, MissingTrailByteDeletesTheResult)
     }
 }
 
-// The write fails part way through: a child process may write no more than a few kilobytes.
-TEST_F(ReformatFilesTest, FailedWriteDeletesTheResult)
+// A page whose result is written on a thread of the engine's own (from a few megabytes up).
+std::string LargePage()
 {
-    std::string page;
-    for (int i = 0; i < 50000; ++i)
-        page += "<div>text</div>";
-    WriteBytes(m_source, page);
+    std::string page = "<meta charset=utf-8>\n";
+    for (int i = 0; i < 100000; ++i)
+        page += "<tr><td>x \xe3\x81\x82 " + std::to_string(i) + "</td></tr>\n  <div>  a  </div>\r\n";
+    return page;
+}
 
+TEST_F(ReformatFilesTest, LargePageAsTheModelSaysIt)
+{
+    const std::string page = LargePage();
+    WriteBytes(m_source, page);
+    WriteBytes(m_result, std::string(page.size() * 2, 'z'));
+    ASSERT_TRUE(Reformat(m_source, m_result));
+    const auto want = ReferenceFormat(page, m_formatter, false, true);
+    ASSERT_TRUE(want.has_value());
+    const std::string got = ReadBytes(m_result);
+    EXPECT_TRUE(Mismatch(got, want).empty()) << Mismatch(got, want);
+    EXPECT_EQ(m_resultSize, static_cast<std::int64_t>(got.size()));
+}
+
+// The write fails part way through: a child process may write no more than a few kilobytes.
+void ExpectFailedWriteDeletesTheResult(const std::function<bool()>& reformat, const std::string& result,
+                                       const std::int64_t& resultSize)
+{
     const pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
@@ -187,8 +206,8 @@ TEST_F(ReformatFilesTest, FailedWriteDeletesTheResult)
         const rlimit limit{16384, 16384};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(10);
-        const bool ok = Reformat(m_source, m_result);
-        _exit(ok ? 11 : Exists(m_result) ? 12 : m_resultSize != kUnset ? 13 : 0);
+        const bool ok = reformat();
+        _exit(ok ? 11 : Exists(result) ? 12 : resultSize != kUnset ? 13 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -208,6 +227,24 @@ TEST_F(ReformatFilesTest, FailedWriteDeletesTheResult)
     default:
         ADD_FAILURE() << "the child could not set up, status " << WEXITSTATUS(status);
     }
+}
+
+TEST_F(ReformatFilesTest, FailedWriteDeletesTheResult)
+{
+    std::string page;
+    for (int i = 0; i < 50000; ++i)
+        page += "<div>text</div>";
+    WriteBytes(m_source, page);
+    ExpectFailedWriteDeletesTheResult([this] { return Reformat(m_source, m_result); }, m_result, m_resultSize);
+    EXPECT_EQ(ReadBytes(m_source), page);
+    EXPECT_TRUE(Reformat(m_source, m_result)) << "without the limit the page is cleaned";
+}
+
+TEST_F(ReformatFilesTest, FailedWriteOfALargePageDeletesTheResult)
+{
+    const std::string page = LargePage();
+    WriteBytes(m_source, page);
+    ExpectFailedWriteDeletesTheResult([this] { return Reformat(m_source, m_result); }, m_result, m_resultSize);
     EXPECT_EQ(ReadBytes(m_source), page);
     EXPECT_TRUE(Reformat(m_source, m_result)) << "without the limit the page is cleaned";
 }

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: MIT
+#include "engine/CBackgroundFileSink.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace bf {
+
+CBackgroundFileSink::CBackgroundFileSink(int fd) : m_fd(fd), m_storage(new char[kBlocks * (kBlockBytes + kSlackBytes)])
+{
+    m_queue.reserve(kBlocks);
+    for (std::size_t i = 1; i < kBlocks; ++i)
+        m_free.push_back(m_storage.get() + i * (kBlockBytes + kSlackBytes));
+}
+
+std::unique_ptr<CBackgroundFileSink> CBackgroundFileSink::Start(int fd)
+{
+    std::unique_ptr<CBackgroundFileSink> sink(new CBackgroundFileSink(fd));
+    try {
+        sink->m_thread = std::thread(&CBackgroundFileSink::Run, sink.get());
+    } catch (const std::system_error&) {
+        return nullptr;
+    }
+    return sink;
+}
+
+CBackgroundFileSink::~CBackgroundFileSink()
+{
+    if (m_thread.joinable())
+        Stop(true);
+}
+
+char* CBackgroundFileSink::First()
+{
+    return m_storage.get();
+}
+
+char* CBackgroundFileSink::Next(char* block, std::size_t size)
+{
+    Queue(block, size);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_freed.wait(lock, [this] { return !m_free.empty(); });
+    char* next = m_free.back();
+    m_free.pop_back();
+    return next;
+}
+
+bool CBackgroundFileSink::Last(char* block, std::size_t size)
+{
+    Queue(block, size);
+    Stop(false);
+    const int error = Error();
+    if (error != 0)
+        errno = error;
+    return error == 0;
+}
+
+int CBackgroundFileSink::Error() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_error;
+}
+
+void CBackgroundFileSink::Queue(char* block, std::size_t size)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_queue.push_back({block, size});
+    }
+    m_queued.notify_one();
+}
+
+void CBackgroundFileSink::Stop(bool drop)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+        m_dropping = drop;
+    }
+    m_queued.notify_one();
+    m_thread.join();
+}
+
+void CBackgroundFileSink::Run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_queued.wait(lock, [this] { return !m_queue.empty() || m_stopping; });
+        if (m_queue.empty())
+            return;
+        const Job job = m_queue.front();
+        m_queue.erase(m_queue.begin());
+        // After an error nothing more is written: the result is lost anyway.
+        const bool write = m_error == 0 && !m_dropping;
+        lock.unlock();
+        const int error = write && !WriteAll(m_fd, job.block, job.size) ? errno : 0;
+        lock.lock();
+        if (error != 0 && m_error == 0) {
+            m_error = error;
+            m_failed.store(true, std::memory_order_relaxed);
+        }
+        m_free.push_back(job.block);
+        m_freed.notify_one();
+    }
+}
+
+} // namespace bf

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace bf {
+
+/// Takes the result of a pass in blocks. The pass writes into the block it was given last, up to
+/// kBlockBytes bytes (and, for a moment, up to kSlackBytes past them), then hands it over whole
+/// and goes on in the block it gets back: no byte is copied on the way.
+class CResultSink
+{
+public:
+    static constexpr std::size_t kBlockBytes = 256 * 1024;
+    static constexpr std::size_t kSlackBytes = 64;
+
+    virtual ~CResultSink() = default;
+
+    /// The block to write into first.
+    virtual char* First() = 0;
+    /// Takes the first `size` bytes of `block`; returns the block to write into next.
+    virtual char* Next(char* block, std::size_t size) = 0;
+    /// Takes the last `size` bytes of the result. True when every byte was taken; on false,
+    /// errno tells why.
+    virtual bool Last(char* block, std::size_t size) = 0;
+    /// Some bytes could not be taken: the rest of the pass is wasted work.
+    virtual bool Failed() const = 0;
+    /// Why, as an errno value.
+    virtual int Error() const = 0;
+};
+
+/// Appends the result to a string.
+class CStringSink final : public CResultSink
+{
+public:
+    explicit CStringSink(std::string& result) : m_result(result) {}
+
+    char* First() override { return m_block.get(); }
+    char* Next(char* block, std::size_t size) override;
+    bool Last(char* block, std::size_t size) override;
+    bool Failed() const override { return false; }
+    int Error() const override { return 0; }
+
+private:
+    std::string& m_result;
+    std::unique_ptr<char[]> m_block{new char[kBlockBytes + kSlackBytes]};
+};
+
+/// Writes the result to a file, block by block, on the calling thread.
+class CFileSink final : public CResultSink
+{
+public:
+    explicit CFileSink(int fd) : m_fd(fd) {}
+
+    char* First() override { return m_block.get(); }
+    char* Next(char* block, std::size_t size) override;
+    bool Last(char* block, std::size_t size) override;
+    bool Failed() const override { return m_error != 0; }
+    int Error() const override { return m_error; }
+
+private:
+    int m_fd;
+    int m_error = 0;
+    std::unique_ptr<char[]> m_block{new char[kBlockBytes + kSlackBytes]};
+};
+
+/// Writes all of `size` bytes to `fd`, as often as the calls take only part; false with errno on
+/// an error.
+bool WriteAll(int fd, const char* data, std::size_t size);
+
+} // namespace bf
