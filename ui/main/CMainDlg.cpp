@@ -19,6 +19,7 @@
 #include "ui/platform/CWaitCursor.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/Text.h"
+#include "ui/viewer/CViewDlg.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -391,9 +392,13 @@ void CMainDlg::OnStartTimer()
     SearchFolder();
 }
 
-void CMainDlg::OnOpenViewer(int /*row*/)
+void CMainDlg::OnOpenViewer(int row)
 {
-    // The viewer opens here once it exists.
+    if (row < 0 || row >= m_pFileList->RowCount())
+        return;
+    // Modeless and one more for each request; it deletes itself when closed.
+    auto* viewer = new CViewDlg(this, m_pFileList, m_pFileList->SourcePath(row), m_pFileList->ResultPath(row));
+    viewer->show();
 }
 
 // --- run control and results

@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: MIT
+#include "ui/viewer/CViewDlg.h"
+
+#include "engine/EncodingSniffer.h"
+#include "job/ResultApply.h"
+#include "job/SettingsFile.h"
+#include "support/Files.h"
+#include "support/Paths.h"
+#include "support/TextFiles.h"
+#include "ui/main/CFileListCtrl.h"
+#include "ui/main/CTagEdit.h"
+#include "ui/platform/CMessageBoxes.h"
+#include "ui/platform/CWaitCursor.h"
+#include "ui/platform/DialogUnits.h"
+#include "ui/platform/Text.h"
+#include "ui/viewer/CHtml_ie.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace bf::ui {
+
+namespace {
+
+constexpr std::string_view kViewerSizeFileName = "HtmlViewer.ini";
+const char kApplyQuestion[] = "処理結果をHTMLファイルに適用しても良いですか？　　";
+const char kRunningMessage[] = "クリーニング中は処理結果を適用できません。　　";
+const char kBrowserViewText[] = "ブラウザで見る";
+const char kSourceViewText[] = "ソースで見る";
+
+QString Utf8(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+QFont DialogFont()
+{
+    // The template's face where it exists; elsewhere a face with Japanese glyphs.
+    QFont font(QStringLiteral("MS Shell Dlg 2"), 8);
+    font.setFamilies({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("MS Shell Dlg"),
+                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP"), QStringLiteral("IPAGothic"),
+                      QStringLiteral("sans-serif")});
+    return font;
+}
+
+/// The text of the file at `path` for a text box; empty when it cannot be read.
+QString FileTextOf(const std::string& path)
+{
+    const std::optional<std::string> bytes = ReadFileBytes(path);
+    return bytes ? PageTextOf(*bytes) : QString();
+}
+
+} // namespace
+
+QString PageTextOf(std::string_view bytes)
+{
+    // One byte more than the engine examines tells it whether the page goes on.
+    const std::string_view prefix = bytes.substr(0, kSniffPrefixBytes + 1);
+    const SniffResult sniff = SniffPrefix(prefix, prefix.size() == bytes.size());
+    const char* name = "EUC-JP"; // what an undeclared Japanese page most likely is
+    if (sniff.encoding == PageEncoding::Utf8)
+        name = "UTF-8";
+    else if (sniff.shiftJis)
+        name = "Shift_JIS";
+    // The decoder's default substitutes U+FFFD for a byte it cannot read and goes on.
+    QStringDecoder decoder(name);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringDecoder::Utf8);
+    QString text = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    text.remove(QLatin1Char('\r'));
+    // The Japanese decoders stand SUB (U+001A) for a byte they cannot read, which no page means
+    // as text and no text box shows; it is shown as the replacement character instead.
+    if (sniff.encoding != PageEncoding::Utf8)
+        text.replace(QChar(0x1A), QChar::ReplacementCharacter);
+    return text;
+}
+
+CViewDlg::CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath, std::string resultPath)
+    : QDialog(parent), m_pFileList(list), m_strSourcePath(std::move(sourcePath)), m_strResultPath(std::move(resultPath))
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Brackenfold  HTMLビュアー"));
+    setFont(DialogFont());
+    setSizeGripEnabled(true);
+    CreateControls();
+    const DialogUnits units(font());
+    resize(units.X(452), units.Y(266));
+    connect(m_btnApply, &QPushButton::clicked, this, &CViewDlg::OnApply);
+    connect(m_btnToggle, &QPushButton::clicked, this, &CViewDlg::OnToggleView);
+    connect(m_btnClose, &QPushButton::clicked, this, &QWidget::close);
+    OnInitDialog();
+}
+
+CViewDlg::~CViewDlg() = default;
+
+void CViewDlg::OnInitDialog()
+{
+    const DialogUnits units(font());
+    for (CTagEdit* edit : {m_editSource, m_editResult}) {
+        edit->document()->setDocumentMargin(10);
+        edit->setTabStopDistance(units.X(12));
+        edit->Lock();
+    }
+    LoadTexts();
+    if (!FileExists(m_strSourcePath))
+        m_editSource->setEnabled(false);
+    if (!FileExists(m_strResultPath)) {
+        m_editResult->setEnabled(false);
+        m_btnApply->setEnabled(false);
+    }
+    setWindowTitle(FromLocal8Bit(m_strSourcePath));
+    m_bBrowserView = false;
+    m_browserSource->setGeometry(0, 0, 0, 0);
+    m_browserResult->setGeometry(0, 0, 0, 0);
+    NavigateBrowsers();
+    LoadViewerSize();
+    if (QWidget* owner = parentWidget()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(owner->frameGeometry().center());
+        move(frame.topLeft());
+    }
+    m_bInitialised = true;
+}
+
+void CViewDlg::DoDataExchange(bool save)
+{
+    const auto text = [save](CTagEdit* edit, QString& member) {
+        if (save)
+            member = edit->toPlainText();
+        else
+            edit->SetTextQuietly(member);
+    };
+    text(m_editSource, m_strSourceText);
+    text(m_editResult, m_strResultText);
+}
+
+void CViewDlg::LoadTexts()
+{
+    m_strSourceText = FileExists(m_strSourcePath) ? FileTextOf(m_strSourcePath) : QString();
+    m_strResultText = FileExists(m_strResultPath) ? FileTextOf(m_strResultPath) : QString();
+    DoDataExchange(false);
+}
+
+void CViewDlg::NavigateBrowsers()
+{
+    // Each is asked to show its file whether or not it exists.
+    m_browserSource->Navigate(m_strSourcePath);
+    m_browserResult->Navigate(m_strResultPath);
+}
+
+// --- the two views
+
+void CViewDlg::OnToggleView()
+{
+    const std::pair<CTagEdit*, CHtml_ie*> pairs[] = {{m_editSource, m_browserSource}, {m_editResult, m_browserResult}};
+    m_bBrowserView = !m_bBrowserView;
+    for (const auto& [edit, browser] : pairs) {
+        if (m_bBrowserView) {
+            const QRect place = edit->geometry();
+            edit->hide();
+            browser->setGeometry(place);
+        } else {
+            browser->setGeometry(0, 0, 0, 0);
+            edit->show();
+        }
+    }
+    m_btnToggle->setText(Utf8(m_bBrowserView ? kSourceViewText : kBrowserViewText));
+}
+
+// --- applying the result
+
+void CViewDlg::OnApply()
+{
+    CWaitCursor wait;
+    // A run writes result files while the list is locked; a result taken now could be half
+    // written, so it stays where it is until the run has ended.
+    if (m_pFileList && m_pFileList->IsLocked()) {
+        CMessageBoxes::Information(this, Utf8(kRunningMessage));
+        return;
+    }
+    if (CMessageBoxes::Question(this, Utf8(kApplyQuestion)) != QMessageBox::Yes)
+        return;
+    DoDataExchange(true);
+    if (!m_pFileList)
+        return;
+    // The row is looked up now: the list may have changed since the viewer opened.
+    const int row = m_pFileList->FindRow(FolderOf(m_strSourcePath), FileNameOf(m_strSourcePath));
+    if (row < 0)
+        return;
+    const QString after = m_pFileList->AfterText(row);
+    if (after.isEmpty())
+        return; // no known result: applied or cleared from the main window, or never made
+    const std::string source = m_pFileList->SourcePath(row);
+    const std::string result = m_pFileList->ResultPath(row);
+    if (!FileExists(result))
+        return;
+    // One atomic rename: the page never exists under neither name.
+    if (!PutResultInPlace(source, result))
+        return;
+    m_pFileList->SetBeforeText(row, after);
+    m_pFileList->SetAfterText(row, QString());
+    LoadTexts();
+    NavigateBrowsers();
+}
+
+void CViewDlg::closeEvent(QCloseEvent* event)
+{
+    // Not the dialog's own handling, which would reject() and so keep the window.
+    event->accept();
+}
+
+// --- size
+
+QSize CViewDlg::FrameExtra() const
+{
+    return frameGeometry().size() - geometry().size();
+}
+
+void CViewDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const QSize extra = FrameExtra();
+    LayoutControls(width() + extra.width(), height() + extra.height());
+    if (m_bInitialised && isVisible() && !isMaximized() && !isMinimized())
+        SaveViewerSize();
+}
+
+void CViewDlg::LoadViewerSize()
+{
+    m_nWidth = 0;
+    m_nHeight = 0;
+    const std::string path = SettingsFilePath(kViewerSizeFileName);
+    if (!path.empty()) {
+        CTextFileReader reader;
+        std::string line, key, value;
+        while (ReadTextLine(reader, path, line)) {
+            if (!SplitSettingsLine(line, key, value))
+                continue;
+            if (key == "WIDTH")
+                m_nWidth = ParseSettingsNumber(value);
+            else if (key == "HEIGHT")
+                m_nHeight = ParseSettingsNumber(value);
+        }
+        CloseTextFile(reader);
+    }
+    m_nWidth = std::max(m_nWidth, kMinOuterWidth);
+    m_nHeight = std::max(m_nHeight, kMinOuterHeight);
+    // The sizes are those of the outer window. Where the platform can tell the frame before the
+    // window is shown, it does so once the window exists; elsewhere the frame counts as none.
+    create();
+    const QSize extra = FrameExtra();
+    setMinimumSize(kMinOuterWidth - extra.width(), kMinOuterHeight - extra.height());
+    resize(m_nWidth - extra.width(), m_nHeight - extra.height());
+    // Not yet shown: the resize is laid out when the window first appears, and saves nothing.
+    LayoutControls(m_nWidth, m_nHeight);
+}
+
+void CViewDlg::SaveViewerSize()
+{
+    const std::string path = SettingsFilePath(kViewerSizeFileName);
+    if (path.empty())
+        return;
+    const QRect outer = frameGeometry();
+    m_nWidth = outer.width();
+    m_nHeight = outer.height();
+    // Every WIDTH and HEIGHT line takes the new size in its place, other settings stay, lines
+    // that carry none go; the file is replaced in one step, so a failed save keeps the old one.
+    RewriteWindowSize(path, m_nWidth, m_nHeight);
+}
+
+} // namespace bf::ui

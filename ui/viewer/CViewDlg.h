@@ -1,0 +1,106 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+class QLabel;
+class QPushButton;
+
+namespace bf::ui {
+
+class CFileListCtrl;
+class CHtml_ie;
+class CTagEdit;
+
+/// The viewer's controls; each widget's objectName is "ctl" followed by its id.
+enum ViewControlId : int
+{
+    kIdViewClose = 1,
+    kIdViewSource = 1021,
+    kIdViewResult = 1022,
+    kIdViewIcon = 1023,
+    kIdViewApply = 1024,
+    kIdViewResultLabel = 1025,
+    kIdViewToggle = 1026,
+    kIdViewSourceBrowser = 1028,
+    kIdViewResultBrowser = 1029,
+};
+
+/// The text of a page for a text box: decoded as the cleaning engine reads the page (Shift_JIS
+/// when its charset says so, UTF-8 when it is UTF-8, else EUC-JP), a byte that does not decode
+/// shown as U+FFFD, every CR removed. Empty for a file that cannot be read.
+QString PageTextOf(std::string_view bytes);
+
+/// A modeless window showing one page and its result side by side, as text or rendered, which
+/// can put the result in the page's place. It deletes itself when closed; any number can be open.
+class CViewDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    /// Builds and initialises the viewer of `sourcePath` and its result `resultPath`; `list` is
+    /// the main window's list whose row is updated when the result is applied. Show it after.
+    CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath, std::string resultPath);
+    ~CViewDlg() override;
+
+    /// Places the controls for an outer window size in pixels.
+    void LayoutControls(int W, int H);
+
+    /// Runs the bindings between members and controls: from the controls when `save`.
+    void DoDataExchange(bool save);
+
+    bool IsBrowserView() const { return m_bBrowserView; }
+    int SavedWidth() const { return m_nWidth; }
+    int SavedHeight() const { return m_nHeight; }
+
+    static constexpr int kMinOuterWidth = 665;
+    static constexpr int kMinOuterHeight = 468;
+
+public slots:
+    void OnApply();
+    void OnToggleView();
+    /// Escape is dropped, and nothing but the close button and the window's close ends it.
+    void accept() override {}
+    void reject() override {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    /// Closing asks nothing and saves nothing; the window goes and the viewer with it.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnInitDialog();
+    void CreateControls();
+    void LoadTexts();
+    void NavigateBrowsers();
+    void LoadViewerSize();
+    void SaveViewerSize();
+    QSize FrameExtra() const;
+
+    QPointer<CFileListCtrl> m_pFileList; ///< not owned; gone when the main window goes
+    std::string m_strSourcePath;
+    std::string m_strResultPath;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    bool m_bBrowserView = false;
+    bool m_bInitialised = false;
+
+    CTagEdit* m_editSource = nullptr;
+    CTagEdit* m_editResult = nullptr;
+    QLabel* m_staticResultLabel = nullptr;
+    QPushButton* m_btnClose = nullptr;
+    QPushButton* m_btnApply = nullptr;
+    QPushButton* m_btnToggle = nullptr;
+    QLabel* m_staticIcon = nullptr;
+    QString m_strSourceText;
+    QString m_strResultText;
+    CHtml_ie* m_browserSource = nullptr;
+    CHtml_ie* m_browserResult = nullptr;
+};
+
+} // namespace bf::ui
