@@ -5,6 +5,7 @@
 #include "ui/main/CEscapeFilter.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/MainIcon.h"
+#include "ui/viewer/CHtml_ie.h"
 
 #include <QApplication>
 
@@ -12,6 +13,8 @@ namespace bf::ui {
 
 int RunMainWindow(int argc, char** argv)
 {
+    // The viewers' browsers need their settings before the application exists.
+    CHtml_ie::PrepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brackenfold"));
     QApplication::setWindowIcon(MainIcon());
