@@ -7,6 +7,7 @@
 #include "ui/main/CTagEdit.h"
 #include "ui/main/ControlIds.h"
 #include "ui/platform/DialogUnits.h"
+#include "ui/platform/LayoutRule.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,7 +16,6 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 namespace bf::ui {
@@ -197,43 +197,22 @@ void CMainDlg::CreateControls()
 
 void CMainDlg::LayoutControls(int W, int H)
 {
-    // A rule per control: a new left, top, width or height, or kKeep. A width or height given
-    // as an edge runs from the kept left or top edge to that right or bottom edge.
-    constexpr int kKeep = INT_MIN;
-    struct Rule
-    {
-        QWidget* w;
-        int left, top, width, height;
-        int right = kKeep, bottom = kKeep;
-    };
-    const Rule rules[] = {
-        {m_pStart, W - 108, kKeep, 88, kKeep},
-        {m_pUpper, W - 101, kKeep, 81, kKeep},
-        {m_pFolderLabel, kKeep, H - 73, kKeep, 12},
-        {m_pFolderBox, kKeep, H - 76, kKeep, 20, W - 20},
-        {m_pFCrEdit, kKeep, kKeep, kKeep, kKeep, kKeep, H - 86},
-        {m_pBCrEdit, kKeep, kKeep, kKeep, kKeep, kKeep, H - 86},
-        {m_pSubFolder, kKeep, H - 104, kKeep, 20},
-        {m_pApplyAll, W - 372, H - 104, 100, 20},
-        {m_pClearAll, W - 268, H - 104, 100, 20},
-        {m_pSelectAll, W - 164, H - 104, 70, 20},
-        {m_pDeselectAll, W - 90, H - 104, 70, 20},
-        {m_pFileList, kKeep, kKeep, kKeep, kKeep, W - 20, H - 108},
+    ApplyLayoutRules({
+        {.w = m_pStart, .left = W - 108, .width = 88},
+        {.w = m_pUpper, .left = W - 101, .width = 81},
+        {.w = m_pFolderLabel, .top = H - 73, .height = 12},
+        {.w = m_pFolderBox, .top = H - 76, .height = 20, .right = W - 20},
+        {.w = m_pFCrEdit, .bottom = H - 86},
+        {.w = m_pBCrEdit, .bottom = H - 86},
+        {.w = m_pSubFolder, .top = H - 104, .height = 20},
+        {.w = m_pApplyAll, .left = W - 372, .top = H - 104, .width = 100, .height = 20},
+        {.w = m_pClearAll, .left = W - 268, .top = H - 104, .width = 100, .height = 20},
+        {.w = m_pSelectAll, .left = W - 164, .top = H - 104, .width = 70, .height = 20},
+        {.w = m_pDeselectAll, .left = W - 90, .top = H - 104, .width = 70, .height = 20},
+        {.w = m_pFileList, .right = W - 20, .bottom = H - 108},
         // The prompt runs up to START and wraps onto a second line where it must.
-        {m_pPromptLabel, kKeep, kKeep, kKeep, kKeep, W - 116},
-    };
-    for (const Rule& r : rules) {
-        QRect g = r.w->geometry();
-        const int left = r.left == kKeep ? g.left() : r.left;
-        const int top = r.top == kKeep ? g.top() : r.top;
-        int width = r.width == kKeep ? g.width() : r.width;
-        int height = r.height == kKeep ? g.height() : r.height;
-        if (r.right != kKeep)
-            width = r.right - left;
-        if (r.bottom != kKeep)
-            height = r.bottom - top;
-        r.w->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
-    }
+        {.w = m_pPromptLabel, .right = W - 116},
+    });
 }
 
 } // namespace bf::ui

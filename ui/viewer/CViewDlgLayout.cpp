@@ -3,6 +3,7 @@
 // with the window's size.
 #include "ui/main/CTagEdit.h"
 #include "ui/platform/DialogUnits.h"
+#include "ui/platform/LayoutRule.h"
 #include "ui/viewer/CHtml_ie.h"
 #include "ui/viewer/CViewDlg.h"
 
@@ -11,7 +12,6 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <climits>
 
 namespace bf::ui {
 
@@ -119,31 +119,19 @@ void CViewDlg::CreateControls()
 
 void CViewDlg::LayoutControls(int W, int H)
 {
-    // A rule per control: a new left or top, or kKeep; a right or bottom edge, or kKeep for the
-    // width or height it has.
-    constexpr int kKeep = INT_MIN;
     const int M = (W - 120) / 2;
-    struct Rule
-    {
-        QWidget* w;
-        int left, right, top, bottom;
-    };
     const int resultTop = m_editResult->geometry().top();
-    const Rule rules[] = {
-        {m_btnClose, W - 104, W - 18, kKeep, kKeep},        {m_btnApply, W - 104, W - 18, kKeep, kKeep},
-        {m_btnToggle, W - 104, W - 18, kKeep, kKeep},       {m_staticIcon, W - 80, W - 48, kKeep, kKeep},
-        {m_staticResultLabel, M, W - 112, kKeep, kKeep},    {m_editResult, M, W - 112, kKeep, H - 44},
-        {m_editSource, kKeep, M - 8, kKeep, H - 44},        {m_browserResult, M, W - 112, resultTop, H - 44},
-        {m_browserSource, kKeep, M - 8, resultTop, H - 44},
-    };
-    for (const Rule& r : rules) {
-        const QRect g = r.w->geometry();
-        const int left = r.left == kKeep ? g.left() : r.left;
-        const int top = r.top == kKeep ? g.top() : r.top;
-        const int width = r.right == kKeep ? g.width() : r.right - left;
-        const int height = r.bottom == kKeep ? g.height() : r.bottom - top;
-        r.w->setGeometry(left, top, std::max(width, 0), std::max(height, 0));
-    }
+    ApplyLayoutRules({
+        {.w = m_btnClose, .left = W - 104, .right = W - 18},
+        {.w = m_btnApply, .left = W - 104, .right = W - 18},
+        {.w = m_btnToggle, .left = W - 104, .right = W - 18},
+        {.w = m_staticIcon, .left = W - 80, .right = W - 48},
+        {.w = m_staticResultLabel, .left = M, .right = W - 112},
+        {.w = m_editResult, .left = M, .right = W - 112, .bottom = H - 44},
+        {.w = m_editSource, .right = M - 8, .bottom = H - 44},
+        {.w = m_browserResult, .left = M, .top = resultTop, .right = W - 112, .bottom = H - 44},
+        {.w = m_browserSource, .top = resultTop, .right = M - 8, .bottom = H - 44},
+    });
 }
 
 } // namespace bf::ui
