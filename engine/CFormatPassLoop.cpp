@@ -5,6 +5,7 @@
 // the same result for every input; this loop only has to agree with them where it acts.
 #include "engine/ByteScan.h"
 #include "engine/CFormatPass.h"
+#include "engine/CTagKeyTable.h"
 #include "engine/TagKey.h"
 
 #include <cstring>
@@ -26,6 +27,9 @@ constexpr unsigned kTextSeen = 8;
 constexpr unsigned kSuppressBlank = 16;
 constexpr unsigned kAtLineStart = 32;
 constexpr unsigned kNeedIndent = 64;
+// And the settings, which never change: one register fewer for each.
+constexpr unsigned kUpperCase = 256;
+constexpr unsigned kIndent = 512;
 
 constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
@@ -81,7 +85,8 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
     unsigned f = (rules.inTag ? kInTag : 0) | (rules.inVerbatim ? kInVerbatim : 0) |
                  (rules.keepBlanks ? kKeepBlanks : 0) | (rules.textSeen ? kTextSeen : 0) |
                  (rules.suppressBlank ? kSuppressBlank : 0) | (rules.atLineStart ? kAtLineStart : 0) |
-                 (rules.needIndent ? kNeedIndent : 0);
+                 (rules.needIndent ? kNeedIndent : 0) | (m_settings.upperCaseTags ? kUpperCase : 0) |
+                 (m_settings.indent ? kIndent : 0);
     std::int64_t depth = rules.depth;
     unsigned traits = rules.traits;
     // The sink's block being filled, where the step writes stop and where runs must stop: they
@@ -100,22 +105,22 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
     };
     const CTagIndex& index = m_index;
     const PageEncoding enc = m_settings.encoding;
+    const CTagKeyTable::Finder names = index.KeyFinder(enc);
     const bool utf8 = enc == PageEncoding::Utf8;
-    const bool upper = m_settings.upperCaseTags;
-    const bool indent = m_settings.indent;
     const bool crlf = m_settings.crlf;
     // Two bytes are always stored; an LF line end keeps one.
-    const char* const lineEnd = crlf ? "\r\n" : "\n\n";
+    std::uint16_t lineEnd;
+    std::memcpy(&lineEnd, crlf ? "\r\n" : "\n\n", 2);
     const std::size_t lineEndSize = crlf ? 2 : 1;
 
     const auto lineBreak = [&]() __attribute__((always_inline))
     {
-        std::memcpy(o, lineEnd, 2);
+        std::memcpy(o, &lineEnd, 2);
         o += lineEndSize;
     };
     const auto writeIndent = [&]() __attribute__((always_inline))
     {
-        if (!indent || depth <= 0)
+        if (!(f & kIndent) || depth <= 0)
             return;
         if (depth <= 32 && limit - o >= 32 + kStepRoom) {
             std::memcpy(o, kTabs, 32);
@@ -130,23 +135,23 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
     // answer arrives late, and which tag comes next is hard to guess.
     const auto lineBreakIf = [&](bool wanted) __attribute__((always_inline))
     {
-        std::memcpy(o, lineEnd, 2);
+        std::memcpy(o, &lineEnd, 2);
         o += wanted ? lineEndSize : 0;
     };
     const auto writeIndentIf = [&](bool wanted) __attribute__((always_inline))
     {
-        if (indent && depth > 32) {
+        if ((f & kIndent) && depth > 32) {
             if (wanted)
                 writeIndent();
             return;
         }
         std::memcpy(o, kTabs, 32);
-        o += wanted && indent && depth > 0 ? depth : 0;
+        o += (wanted & ((f & kIndent) != 0) & (depth > 0)) ? depth : 0;
     };
     const auto endTag = [&]() __attribute__((always_inline))
     {
         *o++ = '>';
-        const bool breakAfter = !(f & kInVerbatim) && (traits & kTagBreakAfter);
+        const bool breakAfter = ((f & kInVerbatim) == 0) & ((traits & kTagBreakAfter) != 0);
         lineBreakIf(breakAfter);
         f = (f & ~(kInTag | kTextSeen | kKeepBlanks)) | kSuppressBlank | (breakAfter ? kNeedIndent | kAtLineStart : 0);
     };
@@ -247,10 +252,10 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
                     m_awaitedEndTag.clear();
                     --depth;
                     writeIndent();
-                    traits = index.ClassifyKey(key, enc);
+                    traits = names.Find(key);
                     *o++ = '<';
                     writePending(p + 1, s);
-                    name.WriteRecased(o, upper);
+                    name.WriteRecased(o, (f & kUpperCase) != 0);
                 } else {
                     traits = 0;
                     *o++ = '<';
@@ -310,21 +315,21 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
                 if (!e.complete)
                     break;
                 const unsigned k = e.size;
-                traits = index.ClassifyKey(name.Key(k), enc);
-                const bool breakBefore = (traits & kTagBreakBefore) && !(f & kAtLineStart);
+                traits = names.Find(name.Key(k));
+                const bool breakBefore = ((traits & kTagBreakBefore) != 0) & ((f & kAtLineStart) == 0);
                 lineBreakIf(breakBefore);
                 depth -= (traits & kTagCloses) ? 1 : 0;
-                writeIndentIf(breakBefore || (f & kNeedIndent));
+                writeIndentIf(breakBefore | ((f & kNeedIndent) != 0));
                 depth += (traits & kTagOpens) ? 1 : 0;
                 f = (f & ~(kTextSeen | kSuppressBlank | kNeedIndent | kAtLineStart)) | kInTag;
                 if (traits & kTagVerbatim) {
                     AwaitEndTag(std::string_view(reinterpret_cast<const char*>(s), k));
                     f |= kInVerbatim;
                 }
-                if (k == 1 && *s == '!')
+                if ((k == 1) & (*s == '!'))
                     f |= kKeepBlanks;
                 *o++ = '<';
-                name.WriteRecased(o, upper);
+                name.WriteRecased(o, (f & kUpperCase) != 0);
                 o += k;
                 p = s + k;
                 if (f & (kInVerbatim | kKeepBlanks))

@@ -57,9 +57,12 @@ public:
     /// The TagBit set of the name whose folded key is `key`, for a name of at most
     /// CTagKeyTable::kMaxBytes bytes that folds byte by byte: ASCII only, or read as UTF-8 (whose
     /// multi-byte characters never change case).
-    std::uint8_t ClassifyKey(const TagKey& key, PageEncoding enc) const
+    std::uint8_t ClassifyKey(const TagKey& key, PageEncoding enc) const { return KeyFinder(enc).Find(key); }
+
+    /// The same lookups for a loop that keeps the table's fields at hand.
+    CTagKeyTable::Finder KeyFinder(PageEncoding enc) const
     {
-        return m_keysByEncoding[static_cast<std::size_t>(enc)].Find(key);
+        return m_keysByEncoding[static_cast<std::size_t>(enc)].MakeFinder();
     }
 
     static std::uint8_t ToBits(const TagTraits& traits);

@@ -32,7 +32,7 @@ void CTagKeyTable::Build(const std::vector<std::pair<TagKey, std::uint8_t>>& nam
             taken.assign(size, 0);
             bool clash = false;
             for (const auto& [key, traits] : names) {
-                char& cell = taken[Index(key.lo, key.hi)];
+                char& cell = taken[Index(key.lo, key.hi, m_multiplier, m_shift)];
                 clash = clash || cell != 0;
                 cell = 1;
             }
@@ -40,7 +40,8 @@ void CTagKeyTable::Build(const std::vector<std::pair<TagKey, std::uint8_t>>& nam
                 continue;
             m_cells.assign(size, Cell());
             for (const auto& [key, traits] : names)
-                m_cells[Index(key.lo, key.hi)] = {key.lo, key.hi | (std::uint64_t{traits} << kLastByteShift)};
+                m_cells[Index(key.lo, key.hi, m_multiplier, m_shift)] = {
+                    key.lo, key.hi | (std::uint64_t{traits} << kLastByteShift)};
             return;
         }
     }

@@ -16,39 +16,58 @@ namespace bf {
 /// then sits in the very cell its key points to, or is not in the table.
 class CTagKeyTable
 {
-public:
-    /// Names as keys of at most kMaxBytes bytes, none twice, with nonzero bits.
-    static constexpr std::size_t kMaxBytes = 15;
-
-    void Build(const std::vector<std::pair<TagKey, std::uint8_t>>& names);
-
-    std::uint8_t Find(const TagKey& key) const
-    {
-        const Cell& cell = m_cells[Index(key.lo, key.hi)];
-        // The bits sit in the key's last byte, which no name of kMaxBytes bytes reaches; a free
-        // cell holds zero words, and no key is zero.
-        const std::uint64_t bitsByte = cell.hi & kLastByte;
-        const bool same = ((cell.lo ^ key.lo) | (cell.hi ^ bitsByte ^ key.hi)) == 0;
-        return static_cast<std::uint8_t>((bitsByte >> kLastByteShift) & (same ? 0xFF : 0));
-    }
-
-private:
     struct Cell
     {
         std::uint64_t lo = 0;
         std::uint64_t hi = 0;
     };
 
+public:
+    /// Names as keys of at most kMaxBytes bytes, none twice, with nonzero bits.
+    static constexpr std::size_t kMaxBytes = 15;
+
+    void Build(const std::vector<std::pair<TagKey, std::uint8_t>>& names);
+
+    /// The table's fields for a loop to keep at hand; valid while the table is unchanged.
+    class Finder
+    {
+    public:
+        std::uint8_t Find(const TagKey& key) const
+        {
+            const Cell& cell = m_cells[Index(key.lo, key.hi, m_multiplier, m_shift)];
+            // The bits sit in the key's last byte, which no name of kMaxBytes bytes reaches; a
+            // free cell holds zero words, and no key is zero. A mask, not a branch: whether a name
+            // is listed follows no pattern.
+            const std::uint64_t bitsByte = cell.hi & kLastByte;
+            const std::uint64_t same = ((cell.lo ^ key.lo) | (cell.hi ^ bitsByte ^ key.hi)) == 0;
+            return static_cast<std::uint8_t>((bitsByte >> kLastByteShift) & (0 - same));
+        }
+
+    private:
+        friend class CTagKeyTable;
+        explicit Finder(const CTagKeyTable& table)
+            : m_cells(table.m_cells.data()), m_multiplier(table.m_multiplier), m_shift(table.m_shift)
+        {}
+
+        const Cell* m_cells;
+        std::uint64_t m_multiplier;
+        unsigned m_shift;
+    };
+
+    Finder MakeFinder() const { return Finder(*this); }
+    std::uint8_t Find(const TagKey& key) const { return MakeFinder().Find(key); }
+
+private:
     /// Byte 15 of a key, as a mask of its second word and the shift that brings it down.
     static constexpr unsigned kLastByteShift = std::endian::native == std::endian::little ? 56 : 0;
     static constexpr std::uint64_t kLastByte = std::uint64_t{0xFF} << kLastByteShift;
 
-    std::size_t Index(std::uint64_t lo, std::uint64_t hi) const
+    static std::size_t Index(std::uint64_t lo, std::uint64_t hi, std::uint64_t multiplier, unsigned shift)
     {
-        return static_cast<std::size_t>(((lo ^ (hi * 0xC2B2AE3D27D4EB4Full)) * m_multiplier) >> m_shift);
+        return static_cast<std::size_t>(((lo ^ (hi * 0xC2B2AE3D27D4EB4Full)) * multiplier) >> shift);
     }
 
-    std::vector<Cell> m_cells = std::vector<Cell>(1);
+    std::vector<Cell> m_cells = std::vector<Cell>(2); // what a shift of 63 can reach
     std::uint64_t m_multiplier = 0;
     unsigned m_shift = 63;
 };

@@ -72,7 +72,7 @@ class NameBlock
 public:
     explicit NameBlock(const std::uint8_t* p)
 #if defined(__SSE2__)
-        : m_v(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)))
+        : m_v(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))), m_case(CaseBits(m_v))
 #endif
     {
 #if !defined(__SSE2__)
@@ -81,9 +81,10 @@ public:
     }
 
     /// Where a name whose first byte opens the block ends, and whether the fast way can take it:
-    /// `complete` when the first byte is from 14 to 0x7F and a blank, LF, ">" or "-" follows
-    /// within the block; `size` is then the name's size. Anything else (CR, other control bytes,
-    /// bytes from 0x80 up, longer names) is left to the character rules.
+    /// `complete` when the first byte is from 14 to 0x7F and a space, ">" or "-" follows within
+    /// the block; `size` is then the name's size. Anything else (a tab or LF after the name, rare
+    /// enough; CR, other control bytes, bytes from 0x80 up, longer names) is left to the
+    /// character rules.
     struct End
     {
         unsigned size;
@@ -92,11 +93,9 @@ public:
     End FindEnd() const
     {
 #if defined(__SSE2__)
-        const __m128i ends = _mm_or_si128(
-            _mm_or_si128(
-                _mm_or_si128(_mm_cmpeq_epi8(m_v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(m_v, _mm_set1_epi8('>'))),
-                _mm_or_si128(_mm_cmpeq_epi8(m_v, _mm_set1_epi8('\t')), _mm_cmpeq_epi8(m_v, _mm_set1_epi8('\n')))),
-            _mm_cmpeq_epi8(m_v, _mm_set1_epi8('-')));
+        const __m128i ends =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(m_v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(m_v, _mm_set1_epi8('>'))),
+                         _mm_cmpeq_epi8(m_v, _mm_set1_epi8('-')));
         const __m128i odd = _mm_cmplt_epi8(m_v, _mm_set1_epi8(14)); // signed: bytes from 0x80 up too
         const unsigned end = static_cast<unsigned>(_mm_movemask_epi8(ends));
         const unsigned stops = (end | static_cast<unsigned>(_mm_movemask_epi8(odd))) & ~1u;
@@ -108,7 +107,7 @@ public:
             return {0, false};
         for (unsigned i = 1; i < 16; ++i) {
             const std::uint8_t b = m_bytes[i];
-            if (b == ' ' || b == '>' || b == '\t' || b == '\n' || b == '-')
+            if (b == ' ' || b == '>' || b == '-')
                 return {i, true};
             if (b < 14 || b >= 0x80)
                 return {i, false};
@@ -123,7 +122,7 @@ public:
         std::uint64_t lo, hi;
 #if defined(__SSE2__)
         const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tagkey::kSizeMask + 16 - size));
-        const __m128i folded = _mm_and_si128(_mm_xor_si128(m_v, CaseBits<true>()), keep);
+        const __m128i folded = _mm_and_si128(_mm_andnot_si128(m_case, m_v), keep);
         std::memcpy(&lo, &folded, 8);
         std::memcpy(&hi, reinterpret_cast<const char*>(&folded) + 8, 8);
 #else
@@ -138,7 +137,8 @@ public:
     void WriteRecased(char* out) const
     {
 #if defined(__SSE2__)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_xor_si128(m_v, CaseBits<Upper>()));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         Upper ? _mm_andnot_si128(m_case, m_v) : _mm_or_si128(m_v, m_case));
 #else
         for (std::size_t half = 0; half < 16; half += 8) {
             const std::uint64_t x = tagkey::Load8(m_bytes + half);
@@ -168,18 +168,19 @@ public:
 
 private:
 #if defined(__SSE2__)
-    /// 0x20 in every byte that is a letter to change: small ones for capitals, or the reverse.
-    template <bool Upper>
-    __m128i CaseBits() const
+    /// 0x20 in every byte that is an ASCII letter, of either case.
+    static __m128i CaseBits(__m128i v)
     {
-        // Signed compares: bytes from 0x80 up are below every letter.
-        constexpr char kFirst = Upper ? 'a' : 'A';
-        const __m128i letters = _mm_and_si128(_mm_cmpgt_epi8(m_v, _mm_set1_epi8(kFirst - 1)),
-                                              _mm_cmplt_epi8(m_v, _mm_set1_epi8(kFirst + 26)));
+        // A byte with 0x20 set is a letter exactly when it lies from "a" to "z". Signed compares:
+        // bytes from 0x80 up are below every letter.
+        const __m128i small = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const __m128i letters =
+            _mm_and_si128(_mm_cmpgt_epi8(small, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(small, _mm_set1_epi8('z' + 1)));
         return _mm_and_si128(letters, _mm_set1_epi8(0x20));
     }
 
     __m128i m_v;
+    __m128i m_case; ///< 0x20 in every byte that is an ASCII letter
 #else
     unsigned char m_bytes[16];
 #endif
