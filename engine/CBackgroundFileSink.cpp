@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CBackgroundFileSink.h"
 
+#include "engine/StartThread.h"
+
 #include <cerrno>
-#include <system_error>
 
 namespace bf {
 
@@ -15,13 +16,8 @@ CBackgroundFileSink::CBackgroundFileSink(int fd) : m_fd(fd), m_storage(new char[
 
 std::unique_ptr<CBackgroundFileSink> CBackgroundFileSink::Start(int fd)
 {
-    std::unique_ptr<CBackgroundFileSink> sink(new CBackgroundFileSink(fd));
-    try {
-        sink->m_thread = std::thread(&CBackgroundFileSink::Run, sink.get());
-    } catch (const std::system_error&) {
-        return nullptr;
-    }
-    return sink;
+    return StartThread(std::unique_ptr<CBackgroundFileSink>(new CBackgroundFileSink(fd)),
+                       &CBackgroundFileSink::m_thread, &CBackgroundFileSink::Run);
 }
 
 CBackgroundFileSink::~CBackgroundFileSink()

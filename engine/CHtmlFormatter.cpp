@@ -2,7 +2,9 @@
 #include "engine/CHtmlFormatter.h"
 
 #include "engine/CBackgroundFileSink.h"
+#include "engine/CBackgroundFileSource.h"
 #include "engine/CFormatPass.h"
+#include "engine/CPageSource.h"
 #include "engine/CResultSink.h"
 
 #include <algorithm>
@@ -17,106 +19,46 @@ namespace bf {
 
 namespace {
 
-// Holds the examined start of a page in one piece, with room to spare for the rest.
-constexpr std::size_t kInBufferBytes = 256 * 1024;
-static_assert(kInBufferBytes > kSniffPrefixBytes + 1);
-// From this size of page up the result is written on a thread of its own: below it, starting
-// the thread costs more than the overlap gains.
-constexpr std::int64_t kBackgroundWriteBytes = 2 * 1024 * 1024;
-
-/// Where a pass reads its page from. Read returns the number of bytes read, 0 at the end,
-/// -1 on an error.
-class ByteSource
-{
-public:
-    virtual ~ByteSource() = default;
-    virtual long Read(std::uint8_t* buffer, std::size_t size) = 0;
-};
-
-class FileSource final : public ByteSource
-{
-public:
-    explicit FileSource(int fd) : m_fd(fd) {}
-    long Read(std::uint8_t* buffer, std::size_t size) override
-    {
-        for (;;) {
-            const ssize_t n = ::read(m_fd, buffer, size);
-            if (n >= 0 || errno != EINTR)
-                return static_cast<long>(n);
-        }
-    }
-
-private:
-    int m_fd;
-};
-
-class MemorySource final : public ByteSource
-{
-public:
-    explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
-    long Read(std::uint8_t* buffer, std::size_t size) override
-    {
-        const std::size_t n = std::min(size, m_bytes.size());
-        std::memcpy(buffer, m_bytes.data(), n);
-        m_bytes.remove_prefix(n);
-        return static_cast<long>(n);
-    }
-
-private:
-    std::string_view m_bytes;
-};
-
-/// Reads the next bytes of a page of `remaining` more bytes into `buffer`. False on an error or
-/// when the page ends early (it became shorter after its size was taken).
-bool ReadMore(ByteSource& source, std::uint8_t* buffer, std::size_t room, std::int64_t& remaining, std::size_t& got)
-{
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(room)));
-    const long n = source.Read(buffer, want);
-    if (n == 0)
-        errno = ENODATA; // the page is shorter than its size said
-    if (n <= 0)
-        return false;
-    got = static_cast<std::size_t>(n);
-    remaining -= n;
-    return true;
-}
+static_assert(CPageSource::kBufferBytes > kSniffPrefixBytes + 1,
+              "the examined start of a page fits in one buffer, with room to spare");
+// From this size of page up it is read and its result written on threads of their own: below
+// it, starting them costs more than the overlap gains.
+constexpr std::int64_t kBackgroundBytes = 2 * 1024 * 1024;
 
 /// Sniffs and reformats a page of `size` bytes from `source` into `sink`. `chunk` (0: no limit)
 /// caps the bytes handed to the rules at once.
-bool RunPass(const CTagIndex& index, ByteSource& source, std::int64_t size, bool upperCaseTags, bool indent,
+bool RunPass(const CTagIndex& index, CPageSource& source, std::int64_t size, bool upperCaseTags, bool indent,
              CResultSink& sink, std::size_t chunk)
 {
-    // Not value-initialised: clearing 256 KiB per page would cost more than a small page does.
-    std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kInBufferBytes]);
+    std::uint8_t* buffer = source.First();
     std::int64_t remaining = size;
     std::size_t filled = 0;
     // The examined start of the page must be in the buffer in one piece: one byte more than
     // can be examined tells whether the page goes on after it.
     const std::size_t prefixWanted = static_cast<std::size_t>(std::min<std::int64_t>(size, kSniffPrefixBytes + 1));
     while (filled < prefixWanted) {
-        std::size_t got = 0;
-        if (!ReadMore(source, buffer.get() + filled, prefixWanted - filled, remaining, got))
+        buffer = source.Refill(buffer, 0, filled, remaining, prefixWanted);
+        if (!buffer)
             return false;
-        filled += got;
     }
+    // A source may have read past the examined start: the page goes on then.
     const SniffResult sniff =
-        SniffPrefix(std::string_view(reinterpret_cast<const char*>(buffer.get()), filled), remaining == 0);
+        SniffPrefix(std::string_view(reinterpret_cast<const char*>(buffer), std::min(filled, prefixWanted)),
+                    remaining == 0 && filled <= prefixWanted);
 
     CFormatPass pass(index, {upperCaseTags, indent, sniff.crlf, sniff.encoding}, sink);
     std::size_t pos = 0;
     if (sniff.bom) {
-        pass.WriteVerbatim(reinterpret_cast<const char*>(buffer.get()), 3);
+        pass.WriteVerbatim(reinterpret_cast<const char*>(buffer), 3);
         pos = 3;
     }
-    const std::size_t window = chunk ? chunk : kInBufferBytes;
+    const std::size_t window = chunk ? chunk : CPageSource::kBufferBytes;
     for (;;) {
         while (pos < filled) {
             std::size_t end = std::min(filled, pos + window);
             const std::uint8_t* q;
             // A window shorter than a character grows until the character fits.
-            while ((q = pass.Process(buffer.get() + pos, buffer.get() + end, end == filled && remaining == 0)) ==
-                       buffer.get() + pos &&
+            while ((q = pass.Process(buffer + pos, buffer + end, end == filled && remaining == 0)) == buffer + pos &&
                    end < filled)
                 ++end;
             if (!q) {
@@ -124,7 +66,7 @@ bool RunPass(const CTagIndex& index, ByteSource& source, std::int64_t size, bool
                 errno = pass.SinkFailed() ? sink.Error() : EILSEQ;
                 return false;
             }
-            const std::size_t next = static_cast<std::size_t>(q - buffer.get());
+            const std::size_t next = static_cast<std::size_t>(q - buffer);
             if (next == pos)
                 break; // a character cut off by the end of the buffer: read on
             pos = next;
@@ -132,14 +74,10 @@ bool RunPass(const CTagIndex& index, ByteSource& source, std::int64_t size, bool
         if (remaining == 0)
             break;
         // Keep the few bytes of a cut-off character in front of what comes next.
-        const std::size_t carry = filled - pos;
-        std::memmove(buffer.get(), buffer.get() + pos, carry);
-        pos = 0;
-        filled = carry;
-        std::size_t got = 0;
-        if (!ReadMore(source, buffer.get() + filled, kInBufferBytes - filled, remaining, got))
+        buffer = source.Refill(buffer, pos, filled, remaining, CPageSource::kBufferBytes);
+        if (!buffer)
             return false;
-        filled += got;
+        pos = 0;
     }
     return pass.Finish();
 }
@@ -216,9 +154,9 @@ bool CHtmlFormatter::SniffEncoding(const char* path, std::int64_t* size, bool* c
         return false;
     std::string prefix(kSniffPrefixBytes + 1, '\0');
     std::size_t filled = 0;
-    FileSource source(fd);
-    for (long n; filled < prefix.size() && (n = source.Read(reinterpret_cast<std::uint8_t*>(prefix.data()) + filled,
-                                                            prefix.size() - filled)) > 0;)
+    for (long n; filled < prefix.size() &&
+                 (n = CFileSource::ReadFile(fd, reinterpret_cast<std::uint8_t*>(prefix.data()) + filled,
+                                            prefix.size() - filled)) > 0;)
         filled += static_cast<std::size_t>(n);
     ::close(fd);
     prefix.resize(filled);
@@ -257,16 +195,22 @@ bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, st
         return false;
     }
 
-    FileSource source(src);
-    // A large result is written on a thread of its own while the pass goes on.
+    // A large page is read, and its result written, on threads of their own while the pass goes on.
+    std::unique_ptr<CPageSource> source;
     std::unique_ptr<CResultSink> sink;
-    if (sourceStatus.st_size >= kBackgroundWriteBytes)
+    if (sourceStatus.st_size >= kBackgroundBytes) {
+        source = CBackgroundFileSource::Start(src, sourceStatus.st_size);
         sink = CBackgroundFileSink::Start(dst);
+    }
+    if (!source)
+        source = std::make_unique<CFileSource>(src);
     if (!sink)
         sink = std::make_unique<CFileSink>(dst);
-    bool ok = RunPass(m_index, source, sourceStatus.st_size, upperCaseTags, indent, *sink, 0);
+    bool ok = RunPass(m_index, *source, sourceStatus.st_size, upperCaseTags, indent, *sink, 0);
     error = errno; // what went wrong first, for the caller's message
-    sink.reset();  // no more writes: a thread of the sink's has ended
+    // No more reads or writes: the threads, if any, have ended.
+    source.reset();
+    sink.reset();
     // Whatever the file held past the new result goes now.
     const off_t written = ok ? ::lseek(dst, 0, SEEK_CUR) : -1;
     if (ok && (written < 0 || ::ftruncate(dst, written) != 0)) {
@@ -296,7 +240,7 @@ bool CHtmlFormatter::FormatBytes(std::string_view source, std::string& result, b
                                  std::size_t chunk) const
 {
     result.clear();
-    MemorySource bytes(source);
+    CMemorySource bytes(source);
     CStringSink sink(result);
     return RunPass(m_index, bytes, static_cast<std::int64_t>(source.size()), upperCaseTags, indent, sink, chunk);
 }
