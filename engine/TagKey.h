@@ -121,10 +121,14 @@ public:
     {
         std::uint64_t lo, hi;
 #if defined(__SSE2__)
-        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tagkey::kSizeMask + 16 - size));
-        const __m128i folded = _mm_and_si128(_mm_andnot_si128(m_case, m_v), keep);
+        // The folded words come out of the vector while the size is still being found; the mask
+        // that keeps the name's bytes is then a shift. SSE2 means x86: the first byte is the low one.
+        const __m128i folded = _mm_andnot_si128(m_case, m_v);
         std::memcpy(&lo, &folded, 8);
         std::memcpy(&hi, reinterpret_cast<const char*>(&folded) + 8, 8);
+        const unsigned bits = static_cast<unsigned>(size) * 8; // from 8 to 128
+        lo &= bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+        hi &= bits <= 64 ? 0 : bits >= 128 ? ~std::uint64_t{0} : (std::uint64_t{1} << (bits - 64)) - 1;
 #else
         lo = tagkey::Upper(tagkey::Load8(m_bytes)) & tagkey::Load8(tagkey::kSizeMask + 16 - size);
         hi = tagkey::Upper(tagkey::Load8(m_bytes + 8)) & tagkey::Load8(tagkey::kSizeMask + 24 - size);
