@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -36,7 +37,7 @@ struct ByteSet
 
 inline unsigned LowestBit(unsigned mask)
 {
-    return static_cast<unsigned>(__builtin_ctz(mask));
+    return static_cast<unsigned>(std::countr_zero(mask));
 }
 
 /// The first byte from `p` that is no space, tab or CR, nor with `lineFeeds` an LF.

@@ -164,7 +164,7 @@ const std::uint8_t* CFormatPass::ScanRun(const std::uint8_t* p, const std::uint8
     // two-byte rules a trail byte may look like anything, so those characters go one by one.
     const bool utf8 = enc == PageEncoding::Utf8;
     // In a comment every blank is written on its own, before any indentation that is due.
-    const bool spacesEndRun = squeeze && m_rules.keepBlanks;
+    [[maybe_unused]] const bool spacesEndRun = squeeze && m_rules.keepBlanks; // the byte-wise path needs no flag
     squeeze = squeeze && !m_rules.keepBlanks;
     // A single space between other characters takes the same road as they do (it is written
     // and arms the squeezing), so it stays in the run; the second of two blanks does not.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -99,7 +100,7 @@ public:
         const __m128i odd = _mm_cmplt_epi8(m_v, _mm_set1_epi8(14)); // signed: bytes from 0x80 up too
         const unsigned end = static_cast<unsigned>(_mm_movemask_epi8(ends));
         const unsigned stops = (end | static_cast<unsigned>(_mm_movemask_epi8(odd))) & ~1u;
-        const unsigned size = static_cast<unsigned>(__builtin_ctz(stops | 0x10000u));
+        const unsigned size = static_cast<unsigned>(std::countr_zero(stops | 0x10000u));
         const bool firstOdd = (_mm_movemask_epi8(odd) & 1) != 0;
         return {size, ((end >> size) & 1) != 0 && !firstOdd};
 #else
