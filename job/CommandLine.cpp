@@ -1,36 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "job/CommandLine.h"
 
+#include "support/CodePage.h"
 #include "support/Files.h"
 #include "support/Paths.h"
 
 namespace bf {
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
-
-std::string AsciiUpper(std::string_view s)
-{
-    std::string upper(s);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
 
 std::size_t SkipQuotesAndSpaces(std::string_view s, std::size_t pos)
 {
@@ -56,7 +33,7 @@ void CollectCommandLineFiles(const std::vector<std::string>& args, std::vector<s
                              std::vector<std::string>* rejected)
 {
     for (const std::string& arg : args) {
-        const std::string_view path = Trim(arg);
+        const std::string_view path = TrimmedWhiteSpace(arg);
         if (IsCleanableArgument(path))
             files.emplace_back(path);
         else if (rejected)
@@ -84,7 +61,7 @@ void CollectFilesFromCommandLineText(std::string_view commandLine, std::vector<s
             ++pos;
             continue;
         }
-        const std::string_view token = Trim(commandLine.substr(tokenStart, pos - tokenStart));
+        const std::string_view token = TrimmedWhiteSpace(commandLine.substr(tokenStart, pos - tokenStart));
         if (IsCleanableArgument(token))
             files.emplace_back(token);
         pos = SkipQuotesAndSpaces(commandLine, pos);

@@ -9,17 +9,6 @@
 
 namespace bf {
 
-namespace {
-
-std::string Trimmed(std::string_view text)
-{
-    std::string s(text);
-    TrimWhiteSpace(s);
-    return s;
-}
-
-} // namespace
-
 std::vector<std::string> ReadFolderHistory(std::string_view path)
 {
     std::vector<std::string> entries;
@@ -36,7 +25,7 @@ std::vector<std::string> ReadFolderHistory(std::string_view path)
 
 bool WriteFolderHistory(std::string_view path, std::string_view folder, const std::vector<std::string>& boxItems)
 {
-    const std::string chosen = Trimmed(folder);
+    const std::string chosen(TrimmedWhiteSpace(folder));
     std::vector<std::string> lines;
     if (!chosen.empty())
         lines.push_back(chosen);
@@ -44,7 +33,7 @@ bool WriteFolderHistory(std::string_view path, std::string_view folder, const st
     // their places too, so the file never grows beyond 101 lines.
     const std::size_t count = std::min(boxItems.size(), kMaxFolderHistoryItems);
     for (std::size_t i = 0; i < count; ++i) {
-        std::string item = Trimmed(boxItems[i]);
+        std::string item(TrimmedWhiteSpace(boxItems[i]));
         if (!item.empty() && item != chosen && item != kBrowseItemText)
             lines.push_back(std::move(item));
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/SettingsFile.h"
 
+#include "support/CodePage.h"
 #include "support/Paths.h"
 #include "support/SmallFileReplace.h"
 #include "support/TextFiles.h"
@@ -13,20 +14,6 @@
 namespace bf {
 
 namespace {
-
-bool IsSettingsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsSettingsBlank(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsSettingsBlank(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 bool IsTrue(std::string_view value)
 {
@@ -61,12 +48,8 @@ bool SplitSettingsLine(std::string_view line, std::string& key, std::string& val
     const std::size_t eq = line.find('=');
     if (line.empty() || eq == std::string_view::npos || eq == 0)
         return false;
-    key.assign(Trim(line.substr(0, eq)));
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    value.assign(Trim(line.substr(eq + 1)));
+    key = AsciiUpper(TrimmedWhiteSpace(line.substr(0, eq)));
+    value.assign(TrimmedWhiteSpace(line.substr(eq + 1)));
     return true;
 }
 

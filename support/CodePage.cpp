@@ -92,7 +92,7 @@ bool IsWhiteSpace(unsigned char byte)
     return byte == ' ' || (byte >= '\t' && byte <= '\r');
 }
 
-void TrimWhiteSpace(std::string& text)
+std::string_view TrimmedWhiteSpace(std::string_view text)
 {
     // Walk forward by characters: the white space at the end starts after the last character
     // that is not white space, and a trail byte is never mistaken for one.
@@ -103,14 +103,32 @@ void TrimWhiteSpace(std::string& text)
             end = pos + len;
         pos += len;
     }
-    text.erase(end);
+    text = text.substr(0, end);
 
     // A white-space byte is never a lead byte, so stepping over them one by one stays on
     // character boundaries.
     std::size_t start = 0;
     while (start < text.size() && IsWhiteSpace(static_cast<unsigned char>(text[start])))
         ++start;
+    return text.substr(start);
+}
+
+void TrimWhiteSpace(std::string& text)
+{
+    const std::string_view trimmed = TrimmedWhiteSpace(text);
+    const std::size_t start = static_cast<std::size_t>(trimmed.data() - text.data());
+    text.erase(start + trimmed.size());
     text.erase(0, start);
+}
+
+std::string AsciiUpper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
 }
 
 } // namespace bf

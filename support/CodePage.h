@@ -56,4 +56,10 @@ bool IsWhiteSpace(unsigned char byte);
 /// character are never white space, so a character is never cut. Never fails.
 void TrimWhiteSpace(std::string& text);
 
+/// The part of `text` that TrimWhiteSpace would leave.
+std::string_view TrimmedWhiteSpace(std::string_view text);
+
+/// `text` with the letters a to z in capitals; every other byte as it is.
+std::string AsciiUpper(std::string_view text);
+
 } // namespace bf
