@@ -171,9 +171,50 @@ bool CHtmlFormatter::SniffEncoding(const char* path, std::int64_t* size, bool* c
 bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, std::int64_t* sourceSize,
                               std::int64_t* resultSize, bool upperCaseTags, bool indent) const
 {
-    const int src = ::open(sourcePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int src = OpenSource(sourcePath, sourceSize);
     if (src < 0)
         return false;
+    struct stat sourceStatus;
+    int dst = -1;
+    if (::fstat(src, &sourceStatus) != 0 || !OpenResult(resultPath, sourceStatus, dst)) {
+        const int error = errno;
+        ::close(src);
+        errno = error;
+        return false;
+    }
+    bool ok = Clean(src, sourceStatus.st_size, dst, resultSize, upperCaseTags, indent);
+    int error = errno;
+    ::close(src);
+    // A result that did not reach the disk whole (a failed close included) must not look complete.
+    if (::close(dst) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(resultPath);
+        errno = error;
+    }
+    return ok;
+}
+
+bool CHtmlFormatter::ReformatInto(const char* sourcePath, int resultFd, std::int64_t* sourceSize,
+                                  std::int64_t* resultSize, bool upperCaseTags, bool indent) const
+{
+    const int src = OpenSource(sourcePath, sourceSize);
+    if (src < 0)
+        return false;
+    const bool ok = Clean(src, *sourceSize, resultFd, resultSize, upperCaseTags, indent);
+    const int error = errno;
+    ::close(src);
+    errno = error;
+    return ok;
+}
+
+int CHtmlFormatter::OpenSource(const char* sourcePath, std::int64_t* sourceSize)
+{
+    const int src = ::open(sourcePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (src < 0)
+        return -1;
     struct stat sourceStatus;
     int error = 0;
     if (::fstat(src, &sourceStatus) != 0)
@@ -183,31 +224,28 @@ bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, st
     if (error != 0) {
         ::close(src);
         errno = error;
-        return false;
+        return -1;
     }
     *sourceSize = sourceStatus.st_size;
+    return src;
+}
 
-    int dst = -1;
-    if (!OpenResult(resultPath, sourceStatus, dst)) {
-        error = errno;
-        ::close(src);
-        errno = error;
-        return false;
-    }
-
+bool CHtmlFormatter::Clean(int src, std::int64_t sourceSize, int dst, std::int64_t* resultSize, bool upperCaseTags,
+                           bool indent) const
+{
     // A large page is read, and its result written, on threads of their own while the pass goes on.
     std::unique_ptr<CPageSource> source;
     std::unique_ptr<CResultSink> sink;
-    if (sourceStatus.st_size >= kBackgroundBytes) {
-        source = CBackgroundFileSource::Start(src, sourceStatus.st_size);
+    if (sourceSize >= kBackgroundBytes) {
+        source = CBackgroundFileSource::Start(src, sourceSize);
         sink = CBackgroundFileSink::Start(dst);
     }
     if (!source)
         source = std::make_unique<CFileSource>(src);
     if (!sink)
         sink = std::make_unique<CFileSink>(dst);
-    bool ok = RunPass(m_index, *source, sourceStatus.st_size, upperCaseTags, indent, *sink, 0);
-    error = errno; // what went wrong first, for the caller's message
+    bool ok = RunPass(m_index, *source, sourceSize, upperCaseTags, indent, *sink, 0);
+    int error = errno; // what went wrong first, for the caller's message
     // No more reads or writes: the threads, if any, have ended.
     source.reset();
     sink.reset();
@@ -217,22 +255,11 @@ bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, st
         ok = false;
         error = errno;
     }
-    ::close(src);
-    struct stat resultStatus;
-    const bool sized = ok && ::fstat(dst, &resultStatus) == 0;
-    // A result that did not reach the disk whole (a failed close included) must not look complete.
-    if (::close(dst) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
     if (!ok) {
-        ::unlink(resultPath);
         errno = error;
         return false;
     }
-    if (!sized)
-        return false;
-    *resultSize = resultStatus.st_size;
+    *resultSize = written;
     return true;
 }
 

@@ -45,6 +45,12 @@ public:
     bool Reformat(const char* sourcePath, const char* resultPath, std::int64_t* sourceSize, std::int64_t* resultSize,
                   bool upperCaseTags, bool indent) const;
 
+    /// The same pass into a result file the caller has opened for writing: written from its
+    /// current offset and cut there at the end; left open, and on false left as it is for the
+    /// caller to discard. errno as for Reformat.
+    bool ReformatInto(const char* sourcePath, int resultFd, std::int64_t* sourceSize, std::int64_t* resultSize,
+                      bool upperCaseTags, bool indent) const;
+
     /// The same pass over bytes in memory. `chunk` (0: all at once) hands the pass its input in
     /// pieces of at most that many bytes, as a file read would. False, with `result` holding what
     /// was written so far, when the last character's trail byte is missing.
@@ -57,6 +63,12 @@ public:
     const CTagList& VerbatimTags() const { return m_verbatimTags; }
 
 private:
+    /// The source opened for reading, proven a regular file; its size in `*sourceSize`. -1 on failure.
+    static int OpenSource(const char* sourcePath, std::int64_t* sourceSize);
+    /// The pass from `src` into `dst`; `dst` is cut where the result ends.
+    bool Clean(int src, std::int64_t sourceSize, int dst, std::int64_t* resultSize, bool upperCaseTags,
+               bool indent) const;
+
     CTagList m_blockTags;
     CTagList m_fcrTags;
     CTagList m_bcrTags;

@@ -3,6 +3,7 @@
 
 #include "job/ResultApply.h"
 #include "job/ResultFiles.h"
+#include "job/ResultWrite.h"
 #include "job/SettingsFile.h"
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bf {
@@ -21,6 +23,8 @@ std::string ReasonOf(int error)
     switch (error) {
     case ENODATA:
         return "the file changed while it was read";
+    case ESTALE:
+        return "the file changed while it was cleaned; it is left as it now is";
     case EILSEQ:
         return "the file ends inside a two-byte character";
     case EINVAL:
@@ -35,6 +39,17 @@ std::string ResolvedPath(const std::string& path)
 {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : std::string();
+}
+
+/// True while `path` is still the file `earlier` describes, with the same content as far as its
+/// size and times tell.
+bool SameFileState(const std::string& path, const struct stat& earlier)
+{
+    struct stat now;
+    return ::stat(path.c_str(), &now) == 0 && now.st_dev == earlier.st_dev && now.st_ino == earlier.st_ino &&
+           now.st_size == earlier.st_size && now.st_mtim.tv_sec == earlier.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == earlier.st_mtim.tv_nsec && now.st_ctim.tv_sec == earlier.st_ctim.tv_sec &&
+           now.st_ctim.tv_nsec == earlier.st_ctim.tv_nsec;
 }
 
 } // namespace
@@ -69,9 +84,20 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
         outcome.m_strReason = "no place for its result";
         return outcome;
     }
-    if (!m_formatter.Reformat(source.c_str(), result.c_str(), &outcome.m_nBefore, &outcome.m_nAfter, m_options.m_bUpper,
-                              !m_options.m_bNoTab)) {
+    struct stat before;
+    if (::stat(source.c_str(), &before) != 0) {
         outcome.m_strReason = ReasonOf(errno);
+        return outcome;
+    }
+    if (!WriteResultFile(m_formatter, source, result, m_options.m_bUpper, !m_options.m_bNoTab, &outcome.m_nBefore,
+                         &outcome.m_nAfter)) {
+        outcome.m_strReason = ReasonOf(errno);
+        return outcome;
+    }
+    // Someone who saved the file while it was being cleaned would lose that change to the rename.
+    if (!SameFileState(source, before)) {
+        outcome.m_strReason = ReasonOf(ESTALE);
+        ::unlink(result.c_str());
         return outcome;
     }
     if (!PutResultInPlace(source, result)) {

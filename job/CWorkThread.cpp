@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "job/CWorkThread.h"
 
+#include "job/ResultWrite.h"
+
 #include <chrono>
 #include <system_error>
 
@@ -54,8 +56,8 @@ void CWorkThread::InitInstance()
         if (!item.m_bChecked)
             continue;
         std::int64_t sourceSize = 0, resultSize = 0;
-        const bool cleaned = m_formatter.Reformat(item.m_strSource.c_str(), item.m_strResult.c_str(), &sourceSize,
-                                                  &resultSize, m_bUpper, m_bIndent);
+        const bool cleaned = WriteResultFile(m_formatter, item.m_strSource, item.m_strResult, m_bUpper, m_bIndent,
+                                             &sourceSize, &resultSize);
         if (m_rowDone)
             m_rowDone(item.m_nRow, cleaned, resultSize);
     }
