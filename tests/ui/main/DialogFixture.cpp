@@ -16,11 +16,6 @@ namespace bf::test {
 using ui::CFolderPicker;
 using ui::CMessageBoxes;
 
-QString FoundTitle(int count)
-{
-    return kFoundPrefix + QStringLiteral("%1件").arg(count);
-}
-
 QByteArray FileBytes(const std::string& path)
 {
     const std::optional<std::string> bytes = ReadFileBytes(path);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/common/ScopedTempDir.h"
+#include "tests/ui/common/WindowTitles.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/CTagEdit.h"
@@ -17,10 +18,6 @@
 #include <string>
 
 namespace bf::test {
-
-/// The title a folder search leaves when it has found `count` files.
-QString FoundTitle(int count);
-inline const QString kFoundPrefix = QStringLiteral("Brackenfold　－対象ファイル ");
 
 /// The bytes of a file, or "<missing>" when there is none.
 QByteArray FileBytes(const std::string& path);
