@@ -11,14 +11,12 @@
 #include "job/ResultFiles.h"
 #include "job/TagListFiles.h"
 #include "support/Files.h"
-#include "ui/main/CMainDlg.h"
-#include "ui/main/ControlIds.h"
-#include "ui/platform/CMessageBoxes.h"
+#include "tests/ui/common/CWindowDriver.h"
+#include "tests/ui/common/SiteSettings.h"
 #include "ui/platform/Text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -60,22 +58,6 @@ std::vector<Page> MakePages(const std::string& folder, double& bytes)
     return pages;
 }
 
-/// The shipped level-0 lists, copied into the settings folder; their texts.
-bool CopyShippedLists(const std::string& shipped, const std::string& home, bf::TagListTexts& texts)
-{
-    std::string* members[] = {&texts.m_strBlockTags, &texts.m_strFCrTags, &texts.m_strBCrTags};
-    const std::string names[] = {bf::BlockTagsFileName(0), bf::FCrTagsFileName(0), bf::BCrTagsFileName(0)};
-    for (int i = 0; i < 3; ++i) {
-        const auto bytes = bf::ReadFileBytes(shipped + "/" + names[i]);
-        if (!bytes || !bf::WriteFileBytes(home + "/" + names[i], *bytes)) {
-            std::fprintf(stderr, "no shipped tag list %s in %s\n", names[i].c_str(), shipped.c_str());
-            return false;
-        }
-        *members[i] = *bytes;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,23 +68,22 @@ int main(int argc, char** argv)
     if (scratch.empty())
         return 1;
     const std::string home = scratch + "/home", site = scratch + "/site";
-    fs::create_directories(home);
     fs::create_directories(site);
     setenv("BRACKENFOLD_HOME", home.c_str(), 1);
     QApplication app(argc, argv);
 
-    bf::TagListTexts lists;
     double bytes = 0;
     const std::vector<Page> pages = MakePages(site, bytes);
-    if (pages.empty() || !CopyShippedLists(bf::ui::ToLocal8Bit(QCoreApplication::applicationDirPath()), home, lists) ||
-        !bf::WriteFileBytes(home + "/Folder.txt", site + "\r\n") ||
-        !bf::WriteFileBytes(home + "/Brackenfold.ini",
-                            "FOLDER=" + site + "\r\nSUBFOLDER=FALSE\r\nLEVEL=0\r\nUPPER=FALSE\r\nNOTAB=FALSE\r\n")) {
+    const std::string error =
+        bf::test::PrepareSettingsFolder(home, site, bf::ui::ToLocal8Bit(QCoreApplication::applicationDirPath()));
+    if (pages.empty() || !error.empty()) {
+        std::fprintf(stderr, "%s\n", error.empty() ? "cannot write the pages" : error.c_str());
         fs::remove_all(scratch);
         return 1;
     }
 
     // In this process: one engine over every page, into the same result files.
+    const bf::TagListTexts lists = bf::LoadTagLists(0);
     bf::CHtmlFormatter formatter;
     formatter.SetTagLists(lists.m_strBlockTags, lists.m_strFCrTags, lists.m_strBCrTags);
     int failed = 0;
@@ -117,22 +98,15 @@ int main(int argc, char** argv)
     for (const Page& p : pages)
         bf::RemoveFile(p.result);
 
-    bf::ui::CMainDlg dialog;
-    dialog.OnInitDialog();
-    dialog.show();
-    const QString found = QStringLiteral("Brackenfold　－対象ファイル %1件").arg(kPages);
-    QElapsedTimer waited;
-    waited.start();
-    while (dialog.windowTitle() != found && !waited.hasExpired(120000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    if (dialog.windowTitle() != found) {
-        std::fprintf(stderr, "the window did not list the %d pages: %s\n", kPages,
-                     dialog.windowTitle().toLocal8Bit().constData());
+    bf::test::CWindowDriver driver(site);
+    if (!driver.Open() || driver.Listed() != kPages) {
+        std::fprintf(stderr, "the window did not list the %d pages: %s\n", kPages, driver.Error().c_str());
         fs::remove_all(scratch);
         return 1;
     }
 
-    // The ticks of a 10 ms timer: each gap beyond its interval is time the window's thread was busy.
+    // The ticks of a 10 ms timer: each gap beyond its interval is time the window's thread was
+    // busy, START's own handler included.
     QElapsedTimer sinceTick;
     qint64 largestGap = 0, ticks = 0;
     QTimer ticker;
@@ -143,17 +117,18 @@ int main(int argc, char** argv)
         ++ticks;
     });
 
-    auto* start = dialog.findChild<QPushButton*>(QStringLiteral("ctl%1").arg(bf::ui::kIdStart));
-    bf::ui::CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
     const auto t0 = std::chrono::steady_clock::now();
-    start->click();
     sinceTick.start();
     ticker.start();
-    while (dialog.IsRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    const bool ran = driver.Run();
     const std::chrono::duration<double> window = std::chrono::steady_clock::now() - t0;
     ticker.stop();
     largestGap = std::max(largestGap, sinceTick.elapsed());
+    if (!ran) {
+        std::fprintf(stderr, "the window's run failed: %s\n", driver.Error().c_str());
+        fs::remove_all(scratch);
+        return 1;
+    }
 
     int results = 0;
     for (const Page& p : pages)
