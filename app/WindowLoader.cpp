@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/WindowLoader.h"
 
-#include "support/Paths.h"
+#include "support/ProgramParts.h"
 
 #include <cstdio>
 #include <dlfcn.h>
@@ -11,12 +11,11 @@ namespace bf {
 
 int LoadAndRunWindow(int argc, char** argv)
 {
-    std::string folder;
-    if (!GetModuleFolder("", folder)) {
+    const std::string module = ProgramPartPath(ProgramPart::kWindowModule, BRACKENFOLD_WINDOW_MODULE);
+    if (module.empty()) {
         std::fputs("brackenfold: cannot find the program's folder to open the window\n", stderr);
         return 1;
     }
-    const std::string module = JoinPath(folder, BRACKENFOLD_WINDOW_MODULE);
     void* handle = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "brackenfold: cannot open the window: %s\n", ::dlerror());

@@ -3,8 +3,8 @@
 
 namespace bf {
 
-/// Loads the window module that sits beside the executable and runs the window; 1 with a
-/// message on standard error when the module cannot be loaded.
+/// Loads the window module (beside the executable, or in the module folder of an installed copy)
+/// and runs the window; 1 with a message on standard error when the module cannot be loaded.
 int LoadAndRunWindow(int argc, char** argv);
 
 } // namespace bf

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/Files.h"
 
+#include "support/CodePage.h"
 #include "support/NoThrow.h"
 #include "support/Paths.h"
 #include "support/PosixIo.h"
@@ -145,6 +146,24 @@ bool WriteFileBytes(std::string_view path, std::string_view bytes)
 bool AppendFileBytes(std::string_view path, std::string_view bytes)
 {
     return detail::WriteWholeFile(NormalizedPath(path), bytes, O_APPEND, false);
+}
+
+bool MakeFolderTree(std::string_view path)
+{
+    return NoThrow([&] {
+        const std::string folder = NormalizedPath(path);
+        if (!IsSystemPath(folder))
+            return false;
+        const auto make = [](const std::string& part) { return ::mkdir(part.c_str(), 0700) == 0 || errno == EEXIST; };
+        // Every folder that ends before a separator, walking whole characters, then the path itself.
+        const char sep = PathSeparator();
+        for (std::size_t pos = CharLength(folder, 0); pos < folder.size(); pos += CharLength(folder, pos)) {
+            if (folder[pos] == sep && !make(folder.substr(0, pos)))
+                return false;
+        }
+        struct stat st;
+        return make(folder) && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    });
 }
 
 } // namespace bf

@@ -69,4 +69,9 @@ bool WriteFileBytes(std::string_view path, std::string_view bytes);
 /// `bytes` at its end. False as for WriteFileBytes.
 bool AppendFileBytes(std::string_view path, std::string_view bytes);
 
+/// Creates the folder `path` and every missing folder above it, as `mkdir -p` does, each new one
+/// with mode 0700 less the umask: they hold one user's files. Folders already there keep their
+/// mode. True when `path` is a folder (or a link to one) afterwards.
+bool MakeFolderTree(std::string_view path);
+
 } // namespace bf

@@ -48,6 +48,14 @@ std::string NormalizedPath(std::string_view path)
     });
 }
 
+std::string NormalizedFolderPath(std::string_view path)
+{
+    std::string folder = NormalizedPath(path);
+    if (!folder.empty() && FindLastChar(folder, PathSeparator()) == folder.size() - 1)
+        folder.pop_back();
+    return folder;
+}
+
 bool GetFileNamePart(std::string_view path, std::string& name)
 {
     name.clear();

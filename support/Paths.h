@@ -18,6 +18,9 @@ bool NormalizePath(std::string& path);
 /// A normalised copy of `path`; empty when `path` cleans down to nothing or memory runs out.
 std::string NormalizedPath(std::string_view path);
 
+/// NormalizedPath without one trailing separator, as a folder is named ("/" gives "").
+std::string NormalizedFolderPath(std::string_view path);
+
 /// `name` = the text after the last separator of the normalised path, or all of it if there is
 /// none. False (name empty) for an empty path or one that ends in a separator.
 bool GetFileNamePart(std::string_view path, std::string& name);

@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The path routines that look at the disk or at the running program.
-#include "support/CodePage.h"
 #include "support/NoThrow.h"
 #include "support/Paths.h"
 #include "support/PosixIo.h"
@@ -16,12 +15,6 @@ namespace bf {
 using detail::NoThrow;
 
 namespace {
-
-void DropTrailingSeparator(std::string& path)
-{
-    if (!path.empty() && FindLastChar(path, PathSeparator()) == path.size() - 1)
-        path.pop_back();
-}
 
 struct ModuleSearch
 {
@@ -66,8 +59,7 @@ bool GetLongPath(std::string_view path, std::string& longPath)
 {
     longPath.clear();
     return NoThrow([&] {
-        std::string copy = NormalizedPath(path);
-        DropTrailingSeparator(copy);
+        std::string copy = NormalizedFolderPath(path);
         // PATH_MAX counts the terminating NUL. A component longer than NAME_MAX is refused by
         // lstat itself (ENAMETOOLONG).
         if (!detail::IsSystemPath(copy) || copy.size() >= PATH_MAX)
@@ -116,11 +108,9 @@ std::string ModuleFolderOf(std::string_view module)
     return NoThrow([&] {
         if (module.empty()) {
             const char* home = std::getenv("BRACKENFOLD_HOME");
-            std::string homeFolder = NormalizedPath(home ? home : "");
-            if (!homeFolder.empty()) {
-                DropTrailingSeparator(homeFolder);
+            std::string homeFolder = NormalizedFolderPath(home ? home : "");
+            if (!homeFolder.empty())
                 return homeFolder;
-            }
         }
         std::string folder;
         GetModuleFolder(module, folder);

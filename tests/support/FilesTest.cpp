@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace bf {
 namespace {
@@ -314,6 +315,58 @@ TEST_F(FilesTest, NewFilesGetMode0666LessTheUmask)
         ASSERT_EQ(::stat(appended.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     }
+}
+
+TEST_F(FilesTest, MakeFolderTreeCreatesEachMissingFolderForItsUserOnly)
+{
+    const auto modeOf = [](const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    ASSERT_EQ(::chmod((m_dir / "dir").c_str(), 0755), 0);
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool want;
+        std::vector<std::string> made; // each must be a folder of mode 0700 afterwards
+    };
+    const Case cases[] = {
+        {"three new levels", m_dir / "new/sub/設定", true, {m_dir / "new", m_dir / "new/sub", m_dir / "new/sub/設定"}},
+        {"under an existing folder", m_dir / "dir/bf", true, {m_dir / "dir/bf"}},
+        {"trailing separator and a run",
+         " " + m_dir.Path() + "//two/levels/ ",
+         true,
+         {m_dir / "two", m_dir / "two/levels"}},
+        {"already there", m_dir / "dir", true, {}},
+        {"a link to a folder", m_dir / "dir-link", true, {}},
+        {"a file in the way", m_dir / "a.txt", false, {}},
+        {"below a file", m_dir / "a.txt/sub", false, {}},
+        {"below a dangling link", m_dir / "dead/sub", false, {}},
+        {"empty", "", false, {}},
+        {"NUL inside", WithNul(m_dir / "nul"), false, {}},
+    };
+    test::MakeSymlink("dir", m_dir / "dir-link");
+    const mode_t old = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MakeFolderTree(c.path), c.want);
+        for (const std::string& folder : c.made)
+            EXPECT_EQ(modeOf(folder), 0700) << folder;
+    }
+    ::umask(old);
+    EXPECT_EQ(modeOf(m_dir / "dir"), 0755) << "a folder already there keeps its mode";
+    EXPECT_FALSE(Exists(m_dir / "nul"));
+    EXPECT_EQ(ReadBytes(m_dir / "a.txt"), "hello");
+}
+
+TEST_F(FilesTest, MakeFolderTreeFailsWhereNoFolderMayBeMade)
+{
+    if (!test::PermissionsApply())
+        GTEST_SKIP() << "permission bits do not stop root";
+    test::MakeFolder(m_dir / "ro", 0555);
+    EXPECT_FALSE(MakeFolderTree(m_dir / "ro/sub/more"));
+    EXPECT_FALSE(Exists(m_dir / "ro/sub"));
 }
 
 } // namespace

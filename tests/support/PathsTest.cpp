@@ -139,5 +139,25 @@ TEST(PathsTest, JoinPathPutsOneSeparatorBetweenFolderAndName)
     }
 }
 
+TEST(PathsTest, NormalizedFolderPathDropsOneTrailingSeparator)
+{
+    const NormalizeCase cases[] = {
+        {"no separator at the end", CodePage::Utf8, "/srv/bf", "/srv/bf"},
+        {"one dropped", CodePage::Utf8, "/srv/bf/", "/srv/bf"},
+        {"a run counts as one", CodePage::Utf8, " \"/srv//bf//\" ", "/srv/bf"},
+        {"root gives nothing", CodePage::Utf8, "/", ""},
+        {"empty", CodePage::Utf8, "", ""},
+        {"japanese", CodePage::Utf8, "/srv/ノート/", "/srv/ノート"},
+        // 表 is 95 5C: its trail byte is no separator and stays.
+        {"sjis 0x5C trail at the end", CodePage::ShiftJis, "C:\\\x95\x5C", "C:\\\x95\x5C"},
+        {"sjis separator after a 0x5C trail", CodePage::ShiftJis, "C:\\\x95\x5C\\", "C:\\\x95\x5C"},
+    };
+    for (const NormalizeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedCodePage page(c.page);
+        EXPECT_EQ(NormalizedFolderPath(c.path), c.want);
+    }
+}
+
 } // namespace
 } // namespace bf

@@ -2,7 +2,7 @@
 #include "ui/main/HomePage.h"
 
 #include "job/SettingsFile.h"
-#include "support/Paths.h"
+#include "support/ProgramParts.h"
 #include "support/TextFiles.h"
 #include "ui/platform/Text.h"
 
@@ -24,16 +24,17 @@ std::string ReadHomePageSetting(std::string_view path)
 
 QUrl DefaultHomePage()
 {
-    // Beside the program itself, wherever the settings are kept.
-    std::string folder;
-    const QString dir =
-        !GetModuleFolder(std::string_view(), folder) ? QCoreApplication::applicationDirPath() : FromLocal8Bit(folder);
-    return QUrl::fromLocalFile(QDir(dir).filePath(QStringLiteral("README.md")));
+    // The program's own README, wherever the settings are kept: beside the executable, or in the
+    // documentation folder of an installed copy.
+    const std::string path = ProgramPartPath(ProgramPart::kDocumentation, "README.md");
+    if (path.empty())
+        return QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("README.md")));
+    return QUrl::fromLocalFile(QDir::cleanPath(FromLocal8Bit(path)));
 }
 
 QUrl HomePageUrl()
 {
-    const std::string path = SettingsFilePath(kSettingsFileName);
+    const std::string path = SettingsFileToRead(kSettingsFileName);
     const std::string value = path.empty() ? std::string() : ReadHomePageSetting(path);
     if (!value.empty()) {
         const QUrl url = QUrl::fromUserInput(FromLocal8Bit(value), QString(), QUrl::AssumeLocalFile);

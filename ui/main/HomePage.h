@@ -12,7 +12,8 @@ namespace bf::ui {
 /// other settings are); empty when the file or the key is missing.
 std::string ReadHomePageSetting(std::string_view path);
 
-/// The README shipped beside the program, as a file URL: the home page when none is set.
+/// The program's README as a file URL (beside the executable, or in the documentation folder of
+/// an installed copy): the home page when none is set.
 QUrl DefaultHomePage();
 
 /// The page the About box's link opens: the HOMEPAGE setting of "Brackenfold.ini" when it is a
