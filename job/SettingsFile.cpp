@@ -2,7 +2,6 @@
 #include "job/SettingsFile.h"
 
 #include "support/CodePage.h"
-#include "support/Paths.h"
 #include "support/SmallFileReplace.h"
 #include "support/TextFiles.h"
 
@@ -31,17 +30,6 @@ std::string NumberLine(std::string_view key, int number)
 }
 
 } // namespace
-
-std::string SettingsFolder()
-{
-    return ModuleFolderOf("");
-}
-
-std::string SettingsFilePath(std::string_view name)
-{
-    const std::string folder = SettingsFolder();
-    return folder.empty() ? std::string() : JoinPath(folder, name);
-}
 
 bool SplitSettingsLine(std::string_view line, std::string& key, std::string& value)
 {

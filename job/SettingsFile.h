@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "job/SettingsFolder.h" // where the settings files are
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +26,6 @@ struct AppSettings
     int m_nWidth = 0;
     int m_nHeight = 0;
 };
-
-/// The folder of the settings and tag-list files: the program's folder, or BRACKENFOLD_HOME.
-std::string SettingsFolder();
-
-/// `name` in the settings folder; empty when that folder cannot be found.
-std::string SettingsFilePath(std::string_view name);
 
 /// Splits a "KEY=value" line: the key before the first "=" trimmed and in capitals, the value
 /// after it trimmed (it may hold "=" itself). False for an empty line, one without "=", or one

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/TagListFiles.h"
 
-#include "job/SettingsFile.h"
+#include "job/SettingsFolder.h"
 #include "support/LineEnds.h"
 #include "support/SmallFileReplace.h"
 #include "support/TextFiles.h"
@@ -17,7 +17,7 @@ std::string LevelFileName(const char* stem, int level)
 
 std::string LoadTagListFile(const std::string& name)
 {
-    const std::string path = SettingsFilePath(name);
+    const std::string path = SettingsFileToRead(name);
     if (path.empty())
         return {};
     return ToCrLf(ReadTextFile(path));
@@ -25,7 +25,7 @@ std::string LoadTagListFile(const std::string& name)
 
 bool SaveTagListFile(const std::string& name, std::string_view text)
 {
-    const std::string path = SettingsFilePath(name);
+    const std::string path = SettingsFileToWrite(name);
     return !path.empty() && ReplaceFileText(path, text);
 }
 

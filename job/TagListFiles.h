@@ -18,14 +18,16 @@ std::string BlockTagsFileName(int level);
 std::string FCrTagsFileName(int level);
 std::string BCrTagsFileName(int level);
 
-/// Reads the three files of `level` from the settings folder: every CR dropped, the text cut at
-/// its first NUL byte, each LF made CR LF. A missing or unreadable file gives an empty text.
+/// Reads the three files of `level` from the settings folder, each missing one from the shipped
+/// copy (SettingsFileToRead): every CR dropped, the text cut at its first NUL byte, each LF made
+/// CR LF. A file missing from both, or unreadable, gives an empty text.
 TagListTexts LoadTagLists(int level);
 
-/// Writes the three texts to the files of `level` in the settings folder, each with every CR
-/// dropped and every LF written as CR LF (an empty text gives an empty file). Each file is
-/// replaced in one step, so a crash never leaves a part of a list. A file that cannot be written
-/// keeps what it held and the others are still written; true when all three were written.
+/// Writes the three texts to the files of `level` in the settings folder, creating the folder
+/// when it is missing, each with every CR dropped and every LF written as CR LF (an empty text
+/// gives an empty file). Each file is replaced in one step, so a crash never leaves a part of a
+/// list. A file that cannot be written keeps what it held and the others are still written;
+/// true when all three were written.
 bool SaveTagLists(int level, const TagListTexts& texts);
 
 } // namespace bf

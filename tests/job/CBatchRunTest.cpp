@@ -195,11 +195,12 @@ TEST_F(CBatchRunFromSettingsTest, UsesTheSavedOptionsAndTheListsOfTheSavedLevel)
     EXPECT_EQ(SnapshotFolder(m_home.Path()), home) << "a batch writes no settings, tag-list or history file";
 }
 
-TEST_F(CBatchRunFromSettingsTest, WithoutSettingsCleansWithEmptyListsInSmallLetters)
+TEST_F(CBatchRunFromSettingsTest, WithoutSettingsCleansWithTheShippedListsOfLevelZeroInSmallLetters)
 {
     WriteBytes(m_path, m_page);
     EXPECT_TRUE(CBatchRun::FromSavedSettings().CleanInPlace(m_path).m_bCleaned);
-    EXPECT_EQ(ReadBytes(m_path), CleanedForm({}, m_page, false, true));
+    EXPECT_EQ(ReadBytes(m_path), CleanedForm(ShippedTagLists(0), m_page, false, true));
+    EXPECT_NE(ReadBytes(m_path), CleanedForm({}, m_page, false, true));
     EXPECT_EQ(SnapshotFolder(m_home.Path()), Listing{});
 }
 

@@ -32,6 +32,13 @@ TagListTexts CompactTagLists()
     return {"UL\r\nTABLE\r\n", "LI\r\n", "/TABLE\r\n"};
 }
 
+TagListTexts ShippedTagLists(int level)
+{
+    const std::string folder = BRACKENFOLD_SHIPPED_DATA;
+    return {ReadBytes(folder + "/" + BlockTagsFileName(level)), ReadBytes(folder + "/" + FCrTagsFileName(level)),
+            ReadBytes(folder + "/" + BCrTagsFileName(level))};
+}
+
 void WriteTagListFiles(const std::string& folder, int level, const TagListTexts& texts)
 {
     WriteBytes(folder + "/" + BlockTagsFileName(level), texts.m_strBlockTags);

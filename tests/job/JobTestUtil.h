@@ -18,6 +18,9 @@ TagListTexts ReadableTagLists();
 /// A short set that differs from ReadableTagLists in every list, for telling levels apart.
 TagListTexts CompactTagLists();
 
+/// The three lists of `level` as the program ships them (CR LF lines already).
+TagListTexts ShippedTagLists(int level);
+
 /// Writes the three tag-list files of `level` into `folder`.
 void WriteTagListFiles(const std::string& folder, int level, const TagListTexts& texts);
 

@@ -3,6 +3,7 @@
 
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
+#include "tests/support/SupportTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST_F(LoadTagListsTest, GivesEachFileOfTheLevelToItsOwnList)
         {0, "DIV\r\n", "P\r\n", "/P\r\n"},
         {2, "TABLE\r\n", "LI\r\n", "BR\r\n"},
         {-1, "UL\r\n", "TD\r\n", "HR\r\n"}, // a level the slider cannot show is read all the same
-        {1, "", "", ""},                    // no files: empty lists
+        {7, "", "", ""},                    // no files here and none shipped: empty lists
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
@@ -81,14 +82,37 @@ TEST_F(LoadTagListsTest, TurnsLineEndsIntoCrLfAndStopsAtNul)
     }
 }
 
-TEST_F(LoadTagListsTest, MissingOrUnreadableFilesGiveEmptyLists)
+TEST_F(LoadTagListsTest, AMissingFileIsReadFromTheShippedCopyAnUnreadableOneIsEmpty)
 {
     WriteBytes(m_home / "BCrTags_0.txt", "BR\n");
     ASSERT_EQ(::mkdir((m_home / "BlockTags_0.txt").c_str(), 0755), 0); // a folder where the file should be
     const TagListTexts t = LoadTagLists(0);
     EXPECT_EQ(t.m_strBlockTags, "");
-    EXPECT_EQ(t.m_strFCrTags, "");
+    EXPECT_NE(ShippedTagLists(0).m_strFCrTags, "");
+    EXPECT_EQ(t.m_strFCrTags, ShippedTagLists(0).m_strFCrTags);
     EXPECT_EQ(t.m_strBCrTags, "BR\r\n");
+}
+
+TEST_F(LoadTagListsTest, ANewSettingsFolderStartsWithTheShippedListsAndSavingCreatesIt)
+{
+    const std::string fresh = m_home / "new/brackenfold";
+    const ScopedEnv home("BRACKENFOLD_HOME", fresh);
+    for (int level : {0, 1, 2}) {
+        SCOPED_TRACE(level);
+        const TagListTexts shipped = ShippedTagLists(level);
+        const TagListTexts t = LoadTagLists(level);
+        EXPECT_EQ(t.m_strBlockTags, shipped.m_strBlockTags);
+        EXPECT_EQ(t.m_strFCrTags, shipped.m_strFCrTags);
+        EXPECT_EQ(t.m_strBCrTags, shipped.m_strBCrTags);
+    }
+    EXPECT_FALSE(Exists(fresh)) << "reading creates nothing";
+
+    EXPECT_TRUE(SaveTagLists(1, {"DIV\r\n", "", "BR\r\n"}));
+    EXPECT_EQ(ModeOf(fresh) & 0777, 0700);
+    EXPECT_EQ(ModeOf(m_home / "new") & 0777, 0700);
+    EXPECT_EQ(ReadBytes(fresh + "/BlockTags_1.txt"), "DIV\r\n");
+    EXPECT_EQ(LoadTagLists(1).m_strFCrTags, "") << "a saved empty list is not replaced by the shipped one";
+    EXPECT_EQ(LoadTagLists(0).m_strBlockTags, ShippedTagLists(0).m_strBlockTags);
 }
 
 TEST_F(LoadTagListsTest, LoadsAMillionLines)

@@ -96,11 +96,6 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
 // The job is stopped and its thread joined before the controls go.
 CMainDlg::~CMainDlg() = default;
 
-std::string CMainDlg::SettingsPath(std::string_view name) const
-{
-    return SettingsFilePath(name);
-}
-
 void CMainDlg::OnInitDialog()
 {
     DoDataExchange(false);
@@ -236,8 +231,7 @@ void CMainDlg::LoadSettings()
     s.m_nLevel = m_nLevel;
     s.m_bUpper = m_bUpper;
     s.m_bNoTab = m_bNoTab;
-    const std::string path = SettingsPath(kSettingsFileName);
-    ReadSettingsFile(path, s);
+    ReadSettingsFile(SettingsFileToRead(kSettingsFileName), s);
     // A FOLDER line overrides the history's first folder; without one both stay as they are.
     m_strFolderText = s.m_strFolderText;
     m_strFolder = m_strFolderText;
@@ -267,7 +261,7 @@ void CMainDlg::SaveSettings()
     s.m_bNoTab = m_bNoTab;
     s.m_nWidth = m_nWidth;
     s.m_nHeight = m_nHeight;
-    WriteSettingsFile(SettingsPath(kSettingsFileName), s);
+    WriteSettingsFile(SettingsFileToWrite(kSettingsFileName), s);
 }
 
 void CMainDlg::SaveWindowSize()
@@ -275,7 +269,7 @@ void CMainDlg::SaveWindowSize()
     const QRect outer = frameGeometry();
     m_nWidth = outer.width();
     m_nHeight = outer.height();
-    RewriteWindowSize(SettingsPath(kSettingsFileName), m_nWidth, m_nHeight);
+    RewriteWindowSize(SettingsFileToWrite(kSettingsFileName), m_nWidth, m_nHeight);
 }
 
 // --- tag lists
@@ -313,7 +307,7 @@ void CMainDlg::OnLevelReleasedCapture()
 void CMainDlg::LoadFolderHistory()
 {
     m_pFolderBox->clear();
-    const std::vector<std::string> folders = ReadFolderHistory(SettingsPath(kFolderHistoryFileName));
+    const std::vector<std::string> folders = ReadFolderHistory(SettingsFileToRead(kFolderHistoryFileName));
     for (const std::string& folder : folders)
         m_pFolderBox->addItem(FromLocal8Bit(folder));
     if (!folders.empty()) {
@@ -328,7 +322,7 @@ void CMainDlg::SaveFolderHistory(const std::string& folder)
     std::vector<std::string> items;
     for (int i = 0; i < m_pFolderBox->count(); ++i)
         items.push_back(ToLocal8Bit(m_pFolderBox->itemText(i)));
-    WriteFolderHistory(SettingsPath(kFolderHistoryFileName), folder, items);
+    WriteFolderHistory(SettingsFileToWrite(kFolderHistoryFileName), folder, items);
 }
 
 void CMainDlg::OnFolderSelChange()

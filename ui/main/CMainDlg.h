@@ -106,7 +106,6 @@ private:
     void LoadTagLists(int level);
     void SaveTagLists();
     bool ConfirmSaveTagLists();
-    std::string SettingsPath(std::string_view name) const;
 
     // Members bound to controls, in the order of the bindings.
     bool m_bUpper = false;

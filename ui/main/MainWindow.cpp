@@ -17,6 +17,8 @@ int RunMainWindow(int argc, char** argv)
     CHtml_ie::PrepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brackenfold"));
+    // Lets the desktop match the window to its entry (brackenfold.desktop) and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("brackenfold"));
     QApplication::setWindowIcon(MainIcon());
     CEscapeFilter escape;
     app.installEventFilter(&escape);

@@ -238,7 +238,7 @@ void CViewDlg::LoadViewerSize()
 {
     m_nWidth = 0;
     m_nHeight = 0;
-    const std::string path = SettingsFilePath(kViewerSizeFileName);
+    const std::string path = SettingsFileToRead(kViewerSizeFileName);
     if (!path.empty()) {
         CTextFileReader reader;
         std::string line, key, value;
@@ -266,7 +266,7 @@ void CViewDlg::LoadViewerSize()
 
 void CViewDlg::SaveViewerSize()
 {
-    const std::string path = SettingsFilePath(kViewerSizeFileName);
+    const std::string path = SettingsFileToWrite(kViewerSizeFileName);
     if (path.empty())
         return;
     const QRect outer = frameGeometry();
