@@ -26,7 +26,10 @@ constexpr char kUsage[] = "Usage: brackenfold [FILE...]\n"
                           "  --             treat every later argument as a file\n"
                           "\n"
                           "Exit status: 0 when every file was cleaned, 1 when some could not be, 2 for a usage error.\n"
-                          "Settings are read from the program's folder, or from BRACKENFOLD_HOME when it is set.\n";
+                          "Settings are read and saved in the folder BRACKENFOLD_HOME names, when it is set; else in\n"
+                          "the program's folder when the shipped tag lists are there and it can be written (a build\n"
+                          "folder or an unpacked copy); else in $XDG_CONFIG_HOME/brackenfold (~/.config/brackenfold\n"
+                          "when XDG_CONFIG_HOME is unset). A tag list missing there is read from the shipped copy.\n";
 
 } // namespace
 
