@@ -18,7 +18,7 @@ fail() { echo "install: $*" >&2; exit 1; }
 
 # What is installed must be built first.
 cmake=${CMAKE:-cmake}
-"$cmake" --build "$build" --target brackenfold brackenfold-window bf_data >/dev/null
+"$cmake" --build "$build" --target brackenfold brackenfold-window bf_data bf_icon_pictures >/dev/null
 prefix=$tmp/prefix
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null
 
@@ -33,6 +33,7 @@ prefix=$tmp/prefix
     for picture in "$source"/docs/*.png; do echo "$BF_DOCDIR/docs/${picture##*/}"; done
     echo "$BF_DATADIR/applications/brackenfold.desktop"
     echo "$BF_DATADIR/icons/hicolor/scalable/apps/brackenfold.svg"
+    for size in 48 256; do echo "$BF_DATADIR/icons/hicolor/${size}x$size/apps/brackenfold.png"; done
     echo "$BF_MANDIR/man1/brackenfold.1"
 } | sort >"$tmp/want"
 (cd "$prefix" && find . -type f | sed 's|^\./||' | sort) >"$tmp/got"
@@ -42,6 +43,12 @@ for binary in "$prefix/$BF_BINDIR/brackenfold" "$prefix/$BF_LIBDIR/brackenfold/b
     if readelf -d "$binary" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then
         fail "$binary keeps the build's RPATH"
     fi
+done
+# The PNG icons are pictures of their folder's size: the width and height of the PNG header.
+for size in 48 256; do
+    header=$(od -An -tx1 -N24 "$prefix/$BF_DATADIR/icons/hicolor/${size}x$size/apps/brackenfold.png" | tr -d ' \n')
+    want=$(printf '89504e470d0a1a0a0000000d49484452%08x%08x' "$size" "$size")
+    [ "$header" = "$want" ] || fail "the ${size}x$size icon is no PNG of that size"
 done
 # Every picture the README shows is there, where the README points.
 for picture in $(sed -n 's/.*](\(docs\/[^)]*\.png\)).*/\1/p' "$prefix/$BF_DOCDIR/README.md"); do

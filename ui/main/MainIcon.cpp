@@ -6,13 +6,11 @@
 
 namespace bf::ui {
 
-namespace {
-
-QPixmap Draw(int size)
+QImage MainIconImage(int size)
 {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     const double u = size / 32.0;
     p.setPen(Qt::NoPen);
@@ -25,16 +23,14 @@ QPixmap Draw(int size)
     p.drawLine(QPointF(13 * u, 12 * u), QPointF(20 * u, 12 * u));
     p.drawLine(QPointF(15 * u, 16 * u), QPointF(20 * u, 16 * u));
     p.drawLine(QPointF(13 * u, 20 * u), QPointF(19 * u, 20 * u));
-    return pixmap;
+    return image;
 }
-
-} // namespace
 
 QIcon MainIcon()
 {
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128})
-        icon.addPixmap(Draw(size));
+        icon.addPixmap(QPixmap::fromImage(MainIconImage(size)));
     return icon;
 }
 
