@@ -147,6 +147,25 @@ std::string MakePage(std::uint32_t seed, std::size_t bytes)
     return std::move(w.out);
 }
 
+std::vector<std::string> WritePages(const std::string& folder, int count, double& bytes)
+{
+    std::mt19937 rng(2080);
+    std::vector<std::string> paths;
+    bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        const std::size_t size = 2000 + rng() % 78000;
+        char name[32];
+        std::snprintf(name, sizeof name, "/page%04d.html", i);
+        const std::string page = MakePage(static_cast<std::uint32_t>(i), size);
+        std::ofstream file(folder + name, std::ios::binary | std::ios::trunc);
+        if (!file.write(page.data(), static_cast<std::streamsize>(page.size())) || (file.close(), !file))
+            return {};
+        bytes += static_cast<double>(page.size());
+        paths.push_back(folder + name);
+    }
+    return paths;
+}
+
 bool WriteBigPage(const std::string& path, std::size_t bytes)
 {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bf::bench {
 
@@ -31,6 +32,11 @@ std::int64_t FileSize(const std::string& path);
 /// inline markup, lists, tables, preformatted blocks and scripts, indented as editors write
 /// them. Deterministic for a seed.
 std::string MakePage(std::uint32_t seed, std::size_t bytes);
+
+/// Writes `count` MakePage pages of 2 to 80 kB (sizes from a fixed seed) into `folder` as
+/// page0000.html, page0001.html, ...; their paths in that order, or none when one cannot be
+/// written. `bytes` gets their total size.
+std::vector<std::string> WritePages(const std::string& folder, int count, double& bytes);
 
 /// Appends MakePage-like sections to the file at `path` until it holds about `bytes` bytes,
 /// without holding the page in memory.

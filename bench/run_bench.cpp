@@ -6,14 +6,13 @@
 //
 //   run_bench
 #include "bench/BenchUtil.h"
+#include "bench/WindowScratch.h"
 
 #include "engine/CHtmlFormatter.h"
 #include "job/ResultFiles.h"
 #include "job/TagListFiles.h"
 #include "support/Files.h"
 #include "tests/ui/common/CWindowDriver.h"
-#include "tests/ui/common/SiteSettings.h"
-#include "ui/platform/Text.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,14 +22,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kPages = 5000;
 
@@ -42,19 +37,9 @@ struct Page
 
 std::vector<Page> MakePages(const std::string& folder, double& bytes)
 {
-    std::mt19937 rng(2080);
     std::vector<Page> pages;
-    bytes = 0;
-    for (int i = 0; i < kPages; ++i) {
-        const std::size_t size = 2000 + rng() % 78000;
-        char name[32];
-        std::snprintf(name, sizeof name, "/page%04d.html", i);
-        const std::string page = bf::bench::MakePage(static_cast<std::uint32_t>(i), size);
-        if (!bf::WriteFileBytes(folder + name, page))
-            return {};
-        bytes += static_cast<double>(page.size());
-        pages.push_back({folder + name, bf::ResultPathOf(folder + name)});
-    }
+    for (const std::string& source : bf::bench::WritePages(folder, kPages, bytes))
+        pages.push_back({source, bf::ResultPathOf(source)});
     return pages;
 }
 
@@ -62,23 +47,16 @@ std::vector<Page> MakePages(const std::string& folder, double& bytes)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string scratch = bf::bench::MakeTempDir();
-    if (scratch.empty())
+    const bf::bench::CWindowScratch scratch;
+    if (!scratch.IsReady())
         return 1;
-    const std::string home = scratch + "/home", site = scratch + "/site";
-    fs::create_directories(site);
-    setenv("BRACKENFOLD_HOME", home.c_str(), 1);
     QApplication app(argc, argv);
 
     double bytes = 0;
-    const std::vector<Page> pages = MakePages(site, bytes);
-    const std::string error =
-        bf::test::PrepareSettingsFolder(home, site, bf::ui::ToLocal8Bit(QCoreApplication::applicationDirPath()));
+    const std::vector<Page> pages = MakePages(scratch.Site(), bytes);
+    const std::string error = scratch.PrepareSettings();
     if (pages.empty() || !error.empty()) {
         std::fprintf(stderr, "%s\n", error.empty() ? "cannot write the pages" : error.c_str());
-        fs::remove_all(scratch);
         return 1;
     }
 
@@ -98,10 +76,9 @@ int main(int argc, char** argv)
     for (const Page& p : pages)
         bf::RemoveFile(p.result);
 
-    bf::test::CWindowDriver driver(site);
+    bf::test::CWindowDriver driver(scratch.Site());
     if (!driver.Open() || driver.Listed() != kPages) {
         std::fprintf(stderr, "the window did not list the %d pages: %s\n", kPages, driver.Error().c_str());
-        fs::remove_all(scratch);
         return 1;
     }
 
@@ -126,7 +103,6 @@ int main(int argc, char** argv)
     largestGap = std::max(largestGap, sinceTick.elapsed());
     if (!ran) {
         std::fprintf(stderr, "the window's run failed: %s\n", driver.Error().c_str());
-        fs::remove_all(scratch);
         return 1;
     }
 
@@ -144,6 +120,5 @@ int main(int argc, char** argv)
                 window.count() / inProcess, kPages * 1e-3, kPages);
     std::printf("window thread during the run: largest gap between 10 ms ticks %lld ms over %lld ticks\n",
                 static_cast<long long>(largestGap), static_cast<long long>(ticks));
-    fs::remove_all(scratch);
     return 0;
 }
