@@ -10,6 +10,7 @@
 #include "engine/CTagList.h"
 #include "job/FolderHistory.h"
 #include "job/SettingsFile.h"
+#include "job/SettingsFolder.h"
 #include "job/TagListFiles.h"
 #include "support/CodePage.h"
 #include "support/Files.h"
@@ -32,10 +33,17 @@ using namespace bf;
 
 std::string g_home; // the private settings folder, made once at start-up
 
+void RemoveHome()
+{
+    std::error_code error;
+    std::filesystem::remove_all(g_home, error);
+}
+
 void Require(bool ok, const char* what)
 {
     if (!ok) {
         std::fprintf(stderr, "settings_fuzz: %s\n", what);
+        RemoveHome(); // the fuzzer keeps the input; the files made from it are of no further use
         std::abort();
     }
 }
@@ -282,8 +290,10 @@ void FuzzTagLists(std::string_view input, std::uint8_t key)
     const std::array<std::string, 3> names = TagListNames(level);
     const std::array<std::string_view, 3> raw = {input, input.substr(0, input.size() / 2),
                                                  input.substr(input.size() / 2)};
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 3; ++i) {
         PutFile(names[i], raw[i]);
+        Require(SettingsFileToRead(names[i]) == HomePath(names[i]), "a tag list read from outside its folder");
+    }
     const TagListTexts texts = LoadTagLists(level);
     const std::array<const std::string*, 3> loaded = {&texts.m_strBlockTags, &texts.m_strFCrTags, &texts.m_strBCrTags};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -299,12 +309,6 @@ void FuzzTagLists(std::string_view input, std::uint8_t key)
                 reloaded.m_strBCrTags == texts.m_strBCrTags,
             "tag lists read back changed");
     CheckAndEmptyFolder({names.begin(), names.end()});
-}
-
-void RemoveHome()
-{
-    std::error_code error;
-    std::filesystem::remove_all(g_home, error);
 }
 
 } // namespace
