@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// Faults injected into the file calls of a process: the shim library defines the libc calls
+// below and forwards them to the real ones unless a fault is set. A test program linked with it
+// sets faults through these functions; another program gets them through the environment when
+// the library is preloaded (LD_PRELOAD):
+//
+//   BF_FAULT_SPACE=N        N more bytes fit on the disk; writes to files beyond them fail ENOSPC
+//   BF_FAULT_DENY=TEXT      every call naming a path that contains TEXT fails EACCES
+//   BF_FAULT_DENY_WRITE=TEXT  only writing, creating, renaming, linking and removing such paths fail
+//   BF_FAULT_NO_TMPFILE=1   the file system holds no nameless files (O_TMPFILE fails EOPNOTSUPP)
+//   BF_FAULT_LOG=PATH       the number of faults injected is written there at exit
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/// Sets the faults of this process (a negative space: no limit; null or empty texts: none) and
+/// sets the count of injected faults back to 0.
+void bf_faults_set(long long space, const char* deny, const char* denyWrite, int noTmpfile);
+/// No faults any more.
+void bf_faults_clear(void);
+/// How many calls failed because of a fault since the last bf_faults_set.
+long long bf_faults_injected(void);
+/// A function called with the new name just before a file is linked or renamed under a name that
+/// contains "~clean_" (null: none): lets a test change a source while it is being cleaned.
+void bf_faults_on_result_link(void (*hook)(const char* name));
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+// A disk that fills up while results and settings are written: whatever fails, every page stays
+// whole, no result is partial, and a settings file is its old or its new self.
+#include "job/FolderHistory.h"
+#include "job/SettingsFile.h"
+#include "job/TagListFiles.h"
+#include "tests/common/ScopedTempDir.h"
+#include "tests/job/JobTestUtil.h"
+#include "tests/reliability/FaultRuns.h"
+#include "tests/reliability/FaultShim.h"
+#include "tests/reliability/ReliabilityTally.h"
+#include "tests/reliability/SiteCheck.h"
+#include "tests/reliability/SiteTest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bf::test {
+namespace {
+
+class FullDiskTest : public SiteTest<60>
+{
+protected:
+    void SetUp() override
+    {
+        SiteTest::SetUp();
+        for (std::size_t i = 0; i < m_site.Names().size(); ++i)
+            m_resultBytes += static_cast<long long>(m_site.FormsOf(i).cleaned.size());
+    }
+
+    /// Room on the disk from none to more than every result needs.
+    std::vector<long long> Budgets() const
+    {
+        std::vector<long long> budgets{0, 1, 4095};
+        for (int k = 1; k <= 8; ++k)
+            budgets.push_back(m_resultBytes * k / 9);
+        budgets.push_back(m_resultBytes + 1);
+        return budgets;
+    }
+
+    long long m_resultBytes = 0;
+};
+
+// Each on a file system with nameless files and on one without, where results go through a
+// partial file and a rename.
+TEST_F(FullDiskTest, TheWindowsJobAndApplyAllKeepEveryPageWhole)
+{
+    for (const int noTmpfile : {0, 1})
+        for (const long long budget : Budgets()) {
+            SCOPED_TRACE(testing::Message() << budget << " bytes of room" << (noTmpfile ? ", no nameless files" : ""));
+            m_site.Populate();
+            bf_faults_set(budget, nullptr, nullptr, noTmpfile);
+            const std::vector<bool> cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), true, true);
+            bf_faults_clear();
+            Tally().faults += bf_faults_injected();
+            ++Tally().runs;
+            int reported = 0;
+            for (const bool ok : cleaned)
+                reported += ok;
+            // A row reported cleaned has its whole result, a row reported failed has none.
+            EXPECT_EQ(m_site.Check().results, reported);
+            const int applied = ApplyResults(m_site.Paths(), cleaned);
+            EXPECT_EQ(applied, reported);
+            EXPECT_EQ(m_site.Check().cleaned, applied);
+            if (budget == 0) {
+                EXPECT_EQ(reported, 0);
+            }
+            if (budget > m_resultBytes) {
+                EXPECT_EQ(reported, m_site.Cleanable());
+            }
+        }
+}
+
+TEST_F(FullDiskTest, TheBatchLeavesEachFileAsItWasOrCleaned)
+{
+    for (const long long budget : Budgets()) {
+        SCOPED_TRACE(testing::Message() << budget << " bytes of room");
+        m_site.Populate();
+        const ProgramRun run =
+            RunWithFaults(ProgramPath(), m_site.Paths(), {{"BF_FAULT_SPACE", std::to_string(budget)}});
+        Tally().faults += run.faults;
+        ++Tally().runs;
+        EXPECT_EQ(run.status, 1) << run.output; // the page that cannot be cleaned, at least
+        const Site::Count count = m_site.Check();
+        if (budget < m_resultBytes) {
+            EXPECT_GT(run.faults, 0);
+            EXPECT_NE(run.output.find(std::strerror(ENOSPC)), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(count.cleaned, m_site.Cleanable());
+        }
+    }
+}
+
+/// One writer of a settings file, and the path it writes.
+struct SettingsWriter
+{
+    const char* what;
+    std::string path;
+    std::function<bool()> write;
+};
+
+TEST_F(FullDiskTest, SettingsFilesAreTheirOldOrTheirNewSelves)
+{
+    AppSettings settings;
+    settings.m_strFolderText = m_folder.Path();
+    settings.m_nLevel = 2;
+    settings.m_bUpper = true;
+    settings.m_nWidth = 900;
+    settings.m_nHeight = 600;
+    const std::vector<std::string> history{m_folder.Path(), "/srv/サイト", "/home/user/site"};
+    const SettingsWriter writers[] = {
+        {"settings", m_home / "Brackenfold.ini",
+         [&] { return WriteSettingsFile(m_home / "Brackenfold.ini", settings); }},
+        {"history", m_home / "Folder.txt",
+         [&] { return WriteFolderHistory(m_home / "Folder.txt", m_folder.Path(), history); }},
+        {"tag list", m_home / BlockTagsFileName(0), [&] { return SaveTagLists(0, CompactTagLists()); }},
+    };
+    for (const SettingsWriter& writer : writers) {
+        SCOPED_TRACE(writer.what);
+        WriteBytes(writer.path, "OLD=TRUE\r\n");
+        ASSERT_TRUE(writer.write());
+        const std::string wanted = ReadBytes(writer.path);
+        for (long long budget = 0; budget <= static_cast<long long>(wanted.size()) + 1; budget += 7) {
+            WriteBytes(writer.path, "OLD=TRUE\r\n");
+            bf_faults_set(budget, nullptr, nullptr, 0);
+            const bool written = writer.write();
+            bf_faults_clear();
+            Tally().faults += bf_faults_injected();
+            ++Tally().runs;
+            ++Tally().checked;
+            const std::string now = ReadBytes(writer.path);
+            if (now != (written ? wanted : std::string("OLD=TRUE\r\n"))) {
+                ADD_FAILURE() << budget << " bytes of room: " << (written ? "written" : "failed") << ", file holds "
+                              << now.size() << " bytes";
+                ++(now.empty() ? Tally().lost : Tally().partial);
+            }
+        }
+        for (const auto& [name, content] : SnapshotFolder(m_home.Path())) {
+            if (name.starts_with("~")) {
+                ADD_FAILURE() << "left behind: " << name;
+                ++Tally().partial;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace bf::test
