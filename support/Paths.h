@@ -60,7 +60,7 @@ bool GetModuleFolder(std::string_view module, std::string& folder);
 
 /// GetModuleFolder as a value; empty on failure. For an empty `module` the environment variable
 /// BRACKENFOLD_HOME, when set and not empty, names the folder instead (normalised, one trailing
-/// separator dropped): the folder where the settings files live.
+/// separator dropped). The settings folder itself is chosen in job/SettingsFolder.h.
 std::string ModuleFolderOf(std::string_view module);
 
 } // namespace bf
