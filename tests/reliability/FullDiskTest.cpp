@@ -11,6 +11,7 @@
 #include "tests/reliability/ReliabilityTally.h"
 #include "tests/reliability/SiteCheck.h"
 #include "tests/reliability/SiteTest.h"
+#include "tests/reliability/WindowSiteTest.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,44 @@ TEST_F(FullDiskTest, SettingsFilesAreTheirOldOrTheirNewSelves)
         }
     }
 }
+
+#ifdef WINDOW_RUN_DRIVER
+class WindowFullDiskTest : public WindowSiteTest
+{
+protected:
+    WindowFullDiskTest() : WindowSiteTest(40) {}
+};
+
+TEST_F(WindowFullDiskTest, TheWindowRunningOnAFillingDiskLosesNothing)
+{
+    // A whole run first: how it leaves the settings folder, and about how much it writes.
+    m_site.Populate();
+    const ProgramRun whole = RunWithFaults(WINDOW_RUN_DRIVER, DriverArguments(), {});
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    ++Tally().runs;
+    EXPECT_EQ(m_site.Check().cleaned, m_site.Cleanable());
+    const auto after = SnapshotFolder(m_home.Path());
+    long long written = 0;
+    for (std::size_t i = 0; i < m_site.Names().size(); ++i)
+        written += static_cast<long long>(m_site.FormsOf(i).cleaned.size());
+    for (const auto& [name, content] : after)
+        written += static_cast<long long>(content.size());
+
+    for (int k = 0; k <= 8; ++k) {
+        const long long budget = written * k / 8;
+        SCOPED_TRACE(testing::Message() << budget << " bytes of room");
+        RestoreHome();
+        m_site.Populate();
+        const ProgramRun run =
+            RunWithFaults(WINDOW_RUN_DRIVER, DriverArguments(), {{"BF_FAULT_SPACE", std::to_string(budget)}});
+        ++Tally().runs;
+        Tally().faults += run.faults;
+        EXPECT_EQ(run.status, 0) << run.output;
+        m_site.Check();
+        CheckHome(after);
+    }
+}
+#endif
 
 } // namespace
 } // namespace bf::test

@@ -6,6 +6,7 @@
 #include "tests/job/JobTestUtil.h"
 #include "tests/reliability/ReliabilityTally.h"
 #include "tests/reliability/SiteCheck.h"
+#include "tests/reliability/WindowSiteTest.h"
 
 #include <gtest/gtest.h>
 
@@ -25,16 +26,10 @@ namespace {
 constexpr int kPages = 160;
 constexpr int kKills = 40;
 
-class KillTest : public testing::Test
+class KillTest : public WindowSiteTest
 {
 protected:
-    void SetUp() override
-    {
-        WriteBytes(m_home / "Brackenfold.ini", m_settings);
-        WriteBytes(m_home / "Folder.txt", m_site.Folder() + "\r\n");
-        WriteTagListFiles(m_home.Path(), 0, ReadableTagLists());
-        m_homeBefore = SnapshotFolder(m_home.Path());
-    }
+    KillTest() : WindowSiteTest(kPages) {}
 
     /// Starts the program over the populated site; its process id.
     using Starter = std::function<pid_t()>;
@@ -82,59 +77,6 @@ protected:
         std::printf("%s: whole run %.1f ms; %d of %d runs killed before their end\n", what, whole.count() * 1000,
                     killed, kKills);
     }
-
-    /// The settings folder as the test made it, without what a run added.
-    void RestoreHome() const
-    {
-        for (const auto& [name, content] : SnapshotFolder(m_home.Path()))
-            if (!m_homeBefore.count(name))
-                std::remove((m_home / name).c_str());
-        for (const auto& [name, content] : m_homeBefore)
-            WriteBytes(m_home / name, content);
-    }
-
-    /// Each settings file as it was or as a whole run leaves it. A copy of one that a write in
-    /// progress left ("~" + its name) is counted apart: the next write removes it.
-    void CheckHome(const std::map<std::string, std::string>& after)
-    {
-        for (const auto& [name, content] : SnapshotFolder(m_home.Path())) {
-            const auto before = m_homeBefore.find(name);
-            const auto whole = after.find(name);
-            if (name.starts_with("~") && (m_homeBefore.count(name.substr(1)) || after.count(name.substr(1)))) {
-                ++m_strayCopies;
-                continue;
-            }
-            ++Tally().checked;
-            if ((before == m_homeBefore.end() || before->second != content) &&
-                (whole == after.end() || whole->second != content)) {
-                ADD_FAILURE() << "settings file " << name << " is neither as it was nor as a whole run leaves it ("
-                              << content.size() << " bytes)";
-                ++Tally().partial;
-            }
-        }
-        for (const auto& [name, content] : m_homeBefore) {
-            if (!Exists(m_home / name) && !after.count(name)) {
-                ADD_FAILURE() << "settings file " << name << " is gone";
-                ++Tally().lost;
-            }
-        }
-    }
-
-    void TearDown() override
-    {
-        std::printf("copies of a settings file left by a write in progress: %d (the files themselves whole)\n",
-                    m_strayCopies);
-    }
-
-    ScopedTempDir m_home{true};
-    ScopedTempDir m_folder;
-    ScopedTempDir m_scratch;
-    const std::string m_log = m_scratch / "output.txt";
-    const std::string m_settings =
-        "FOLDER=" + m_folder.Path() + "\r\nSUBFOLDER=FALSE\r\nLEVEL=0\r\nUPPER=TRUE\r\nNOTAB=FALSE\r\n";
-    Site m_site{m_folder.Path(), kPages, ReadableTagLists(), true, true};
-    std::map<std::string, std::string> m_homeBefore;
-    int m_strayCopies = 0;
 };
 
 TEST_F(KillTest, TheBatchKilledAtRandomMomentsLosesNothing)
@@ -147,12 +89,7 @@ TEST_F(KillTest, TheBatchKilledAtRandomMomentsLosesNothing)
 TEST_F(KillTest, TheWindowKilledWhileItRunsAppliesAndClosesLosesNothing)
 {
     KillAtRandomMoments(
-        "window",
-        [&] {
-            return StartProgram(WINDOW_RUN_DRIVER, {m_folder.Path(), m_home.Path(), "--apply", "--timeout", "120"},
-                                m_log);
-        },
-        0);
+        "window", [&] { return StartProgram(WINDOW_RUN_DRIVER, DriverArguments(), m_log); }, 0);
 }
 #endif
 

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: MIT
+// A site and a settings folder made for the window (FOLDER names the site, its history too), and
+// the check that each settings file is still its old or its new self after a run went wrong.
+#pragma once
+
+#include "tests/common/ScopedTempDir.h"
+#include "tests/job/JobTestUtil.h"
+#include "tests/reliability/SiteCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace bf::test {
+
+class WindowSiteTest : public testing::Test
+{
+protected:
+    explicit WindowSiteTest(int pages) : m_site(m_folder.Path(), pages, ReadableTagLists(), true, true) {}
+
+    void SetUp() override;
+    void TearDown() override;
+
+    /// The settings folder as the test made it, without what a run added.
+    void RestoreHome() const;
+
+    /// Each settings file as it was or as `after` (the folder after a whole run) has it. A copy
+    /// of one that a write in progress left ("~" + its name) is counted apart: the next write
+    /// removes it.
+    void CheckHome(const std::map<std::string, std::string>& after);
+
+    /// The window run unattended over the site, applying all: its command line.
+    std::vector<std::string> DriverArguments() const;
+
+    ScopedTempDir m_home{true};
+    ScopedTempDir m_folder;
+    ScopedTempDir m_scratch;
+    const std::string m_log = m_scratch / "output.txt";
+    Site m_site;
+    std::map<std::string, std::string> m_homeBefore;
+    int m_strayCopies = 0;
+};
+
+} // namespace bf::test
