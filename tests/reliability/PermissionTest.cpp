@@ -9,6 +9,7 @@
 #include "tests/reliability/ReliabilityTally.h"
 #include "tests/reliability/SiteCheck.h"
 #include "tests/reliability/SiteTest.h"
+#include "tests/reliability/WindowSiteTest.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,49 @@ TEST_F(PermissionTest, AWindowThatCannotBeLoadedIsReportedNotCrashed)
     EXPECT_EQ(status, 1);
     EXPECT_NE(ReadBytes(scratch / "output.txt"), "");
 }
+
+#ifdef WINDOW_RUN_DRIVER
+class WindowPermissionTest : public WindowSiteTest
+{
+protected:
+    WindowPermissionTest() : WindowSiteTest(30) {}
+};
+
+TEST_F(WindowPermissionTest, TheWindowOnAReadOnlySiteOrSettingsFolderLosesNothing)
+{
+    // How a whole run leaves the settings folder.
+    m_site.Populate();
+    const ProgramRun whole = RunWithFaults(WINDOW_RUN_DRIVER, DriverArguments(), {});
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    ++Tally().runs;
+    const auto after = SnapshotFolder(m_home.Path());
+    struct Case
+    {
+        const char* what;
+        std::string readOnly;
+        int cleaned; // pages cleaned and applied
+    } cases[] = {
+        {"read-only site", m_folder.Path(), 0},
+        {"read-only settings folder", m_home.Path(), m_site.Cleanable()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestoreHome();
+        m_site.Populate();
+        const ProgramRun run =
+            RunWithFaults(WINDOW_RUN_DRIVER, DriverArguments(), {{"BF_FAULT_DENY_WRITE", c.readOnly}});
+        ++Tally().runs;
+        Tally().faults += run.faults;
+        EXPECT_GT(run.faults, 0);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(m_site.Check().cleaned, c.cleaned);
+        CheckHome(after);
+        if (c.readOnly == m_home.Path()) {
+            EXPECT_EQ(SnapshotFolder(m_home.Path()), m_homeBefore);
+        }
+    }
+}
+#endif
 
 } // namespace
 } // namespace bf::test
