@@ -159,12 +159,7 @@ protected:
 TEST_F(WindowFullDiskTest, TheWindowRunningOnAFillingDiskLosesNothing)
 {
     // A whole run first: how it leaves the settings folder, and about how much it writes.
-    m_site.Populate();
-    const ProgramRun whole = RunWithFaults(WINDOW_RUN_DRIVER, DriverArguments(), {});
-    ASSERT_EQ(whole.status, 0) << whole.output;
-    ++Tally().runs;
-    EXPECT_EQ(m_site.Check().cleaned, m_site.Cleanable());
-    const auto after = SnapshotFolder(m_home.Path());
+    const auto after = RunWholeWindow();
     long long written = 0;
     for (std::size_t i = 0; i < m_site.Names().size(); ++i)
         written += static_cast<long long>(m_site.FormsOf(i).cleaned.size());

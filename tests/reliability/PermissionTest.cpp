@@ -130,12 +130,7 @@ protected:
 
 TEST_F(WindowPermissionTest, TheWindowOnAReadOnlySiteOrSettingsFolderLosesNothing)
 {
-    // How a whole run leaves the settings folder.
-    m_site.Populate();
-    const ProgramRun whole = RunWithFaults(WINDOW_RUN_DRIVER, DriverArguments(), {});
-    ASSERT_EQ(whole.status, 0) << whole.output;
-    ++Tally().runs;
-    const auto after = SnapshotFolder(m_home.Path());
+    const auto after = RunWholeWindow();
     struct Case
     {
         const char* what;

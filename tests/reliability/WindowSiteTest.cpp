@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/reliability/WindowSiteTest.h"
 
+#include "tests/reliability/FaultRuns.h"
 #include "tests/reliability/ReliabilityTally.h"
 
 #include <cstdio>
@@ -63,5 +64,17 @@ std::vector<std::string> WindowSiteTest::DriverArguments() const
 {
     return {m_folder.Path(), m_home.Path(), "--apply", "--timeout", "120"};
 }
+
+#ifdef WINDOW_RUN_DRIVER
+std::map<std::string, std::string> WindowSiteTest::RunWholeWindow()
+{
+    m_site.Populate();
+    const ProgramRun whole = RunWithFaults(WINDOW_RUN_DRIVER, DriverArguments(), {});
+    EXPECT_EQ(whole.status, 0) << whole.output;
+    ++Tally().runs;
+    EXPECT_EQ(m_site.Check().cleaned, m_site.Cleanable());
+    return SnapshotFolder(m_home.Path());
+}
+#endif
 
 } // namespace bf::test

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace bf::test {
 
@@ -32,6 +33,12 @@ protected:
 
     /// The window run unattended over the site, applying all: its command line.
     std::vector<std::string> DriverArguments() const;
+
+#ifdef WINDOW_RUN_DRIVER
+    /// The window run over the freshly written site to its end, with no fault: every page must
+    /// be cleaned. The settings folder as it leaves it.
+    std::map<std::string, std::string> RunWholeWindow();
+#endif
 
     ScopedTempDir m_home{true};
     ScopedTempDir m_folder;
