@@ -28,6 +28,12 @@ bool PutResultInPlace(const std::string& source, const std::string& result)
         errno = EINVAL;
         return false;
     }
+    if (src.st_mtim.tv_sec > res.st_mtim.tv_sec ||
+        (src.st_mtim.tv_sec == res.st_mtim.tv_sec && src.st_mtim.tv_nsec > res.st_mtim.tv_nsec)) {
+        ::close(fd);
+        errno = ESTALE;
+        return false;
+    }
     // Owner first: changing it may clear set-id bits, which the mode then restores. Only the
     // superuser may give a file away, so a failed chown just leaves the file ours.
     if (res.st_uid != src.st_uid || res.st_gid != src.st_gid)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,52 @@ TEST_F(PutResultInPlaceTest, LeavesBothFilesAsTheyWereWhenItCannot)
     ExpectSourceUntouched(0640);
     EXPECT_EQ(ReadBytes(m_result), "other");
     ASSERT_EQ(::unlink(m_result.c_str()), 0);
+}
+
+TEST_F(PutResultInPlaceTest, KeepsASourceEditedAfterItsResultWasWritten)
+{
+    // Times of the source against its result, in seconds and nanoseconds from now.
+    struct Case
+    {
+        const char* what;
+        long sourceNs; // the source's modification time, after the result's when positive
+        bool replaced;
+    } cases[] = {
+        {"edited a second later", 1000000000L, false},
+        {"edited a nanosecond later", 1, false},
+        {"last edited before the result was made", -1000000000L, true},
+        {"within the same clock tick", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSource(0644);
+        WriteBytes(m_result, "new");
+        struct stat result;
+        ASSERT_EQ(::stat(m_result.c_str(), &result), 0);
+        timespec at = result.st_mtim;
+        at.tv_sec += c.sourceNs / 1000000000L;
+        at.tv_nsec += c.sourceNs % 1000000000L;
+        if (at.tv_nsec < 0) {
+            at.tv_nsec += 1000000000L;
+            --at.tv_sec;
+        } else if (at.tv_nsec >= 1000000000L) {
+            at.tv_nsec -= 1000000000L;
+            ++at.tv_sec;
+        }
+        const timespec times[2] = {at, at};
+        ASSERT_EQ(::utimensat(AT_FDCWD, m_source.c_str(), times, 0), 0);
+
+        errno = 0;
+        EXPECT_EQ(PutResultInPlace(m_source, m_result), c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(ReadBytes(m_source), "new");
+        } else {
+            EXPECT_EQ(errno, ESTALE);
+            ExpectSourceUntouched(0644);
+            EXPECT_EQ(ReadBytes(m_result), "new");
+        }
+        ::unlink(m_result.c_str());
+    }
 }
 
 TEST_F(PutResultInPlaceTest, RefusesASourceThatIsNoRegularFile)

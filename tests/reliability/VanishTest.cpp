@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace bf::test {
@@ -93,6 +96,34 @@ TEST_F(VanishTest, TheBatchNamesWhatVanishedAndCleansWhatChanged)
     ++Tally().runs;
     Tally().faults += static_cast<long long>(failing.size());
     EXPECT_EQ(notCleaned, kPages - m_site.Cleanable());
+    EXPECT_EQ(m_site.Check().cleaned, m_site.Cleanable());
+}
+
+TEST_F(VanishTest, AnEditSavedAfterTheRunIsNotOverwrittenByApplyAll)
+{
+    m_site.Populate();
+    const std::vector<std::string> listed = m_site.Paths();
+    const std::vector<bool> cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
+    ++Tally().runs;
+    int edited = 0;
+    for (std::size_t i = 3; i < listed.size(); i += 5) {
+        // Saved by an editor a moment after the run.
+        const std::string page = "<p>edited after the run</p>\n";
+        WriteBytes(listed[i], page);
+        timespec later[2];
+        ::clock_gettime(CLOCK_REALTIME, &later[0]);
+        later[0].tv_sec += 2;
+        later[1] = later[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, listed[i].c_str(), later, 0), 0);
+        m_site.Expect(i, {page, {}});
+        ++edited;
+        ++Tally().faults;
+    }
+    EXPECT_EQ(ApplyResults(listed, cleaned), m_site.Cleanable());
+    // What "clear all" then does with the results that were not applied.
+    for (const std::string& name : ResultFilesIn(m_site.Folder()))
+        std::remove((m_site.Folder() + "/" + name).c_str());
+    EXPECT_GT(edited, 0);
     EXPECT_EQ(m_site.Check().cleaned, m_site.Cleanable());
 }
 
