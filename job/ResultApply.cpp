@@ -28,8 +28,10 @@ bool PutResultInPlace(const std::string& source, const std::string& result)
         errno = EINVAL;
         return false;
     }
-    if (src.st_mtim.tv_sec > res.st_mtim.tv_sec ||
-        (src.st_mtim.tv_sec == res.st_mtim.tv_sec && src.st_mtim.tv_nsec > res.st_mtim.tv_nsec)) {
+    // The source's change time, not its modification time: the latter may be set to anything
+    // (an unpacked archive's pages can lie in the future), the former is always the clock's.
+    if (src.st_ctim.tv_sec > res.st_mtim.tv_sec ||
+        (src.st_ctim.tv_sec == res.st_mtim.tv_sec && src.st_ctim.tv_nsec > res.st_mtim.tv_nsec)) {
         ::close(fd);
         errno = ESTALE;
         return false;

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace bf::test {
@@ -83,36 +86,40 @@ TEST_F(PutResultInPlaceTest, LeavesBothFilesAsTheyWereWhenItCannot)
 
 TEST_F(PutResultInPlaceTest, KeepsASourceEditedAfterItsResultWasWritten)
 {
-    // Times of the source against its result, in seconds and nanoseconds from now.
+    // Long enough for the file system's clock to move on between two writes.
+    const auto tick = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    const auto dateSource = [this](long secondsFromNow) {
+        timespec at[2];
+        ::clock_gettime(CLOCK_REALTIME, &at[0]);
+        at[0].tv_sec += secondsFromNow;
+        at[1] = at[0];
+        ASSERT_EQ(::utimensat(AT_FDCWD, m_source.c_str(), at, 0), 0);
+    };
     struct Case
     {
         const char* what;
-        long sourceNs; // the source's modification time, after the result's when positive
+        bool editedAfter;  // the source is written again once the result is there
+        long mtimeSeconds; // then its modification time is set this far from now (0: left)
         bool replaced;
     } cases[] = {
-        {"edited a second later", 1000000000L, false},
-        {"edited a nanosecond later", 1, false},
-        {"last edited before the result was made", -1000000000L, true},
-        {"within the same clock tick", 0, true},
+        {"edited after its result", true, 0, false},
+        {"edited after its result, dated back a day", true, -86400, false},
+        {"last edited before its result", false, 0, true},
+        {"dated a day ahead, as unpacked pages can be", false, 86400, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteSource(0644);
+        if (c.mtimeSeconds != 0 && !c.editedAfter)
+            dateSource(c.mtimeSeconds);
+        tick();
         WriteBytes(m_result, "new");
-        struct stat result;
-        ASSERT_EQ(::stat(m_result.c_str(), &result), 0);
-        timespec at = result.st_mtim;
-        at.tv_sec += c.sourceNs / 1000000000L;
-        at.tv_nsec += c.sourceNs % 1000000000L;
-        if (at.tv_nsec < 0) {
-            at.tv_nsec += 1000000000L;
-            --at.tv_sec;
-        } else if (at.tv_nsec >= 1000000000L) {
-            at.tv_nsec -= 1000000000L;
-            ++at.tv_sec;
+        if (c.editedAfter) {
+            tick();
+            WriteBytes(m_source, "edited");
+            if (c.mtimeSeconds != 0)
+                dateSource(c.mtimeSeconds);
         }
-        const timespec times[2] = {at, at};
-        ASSERT_EQ(::utimensat(AT_FDCWD, m_source.c_str(), times, 0), 0);
 
         errno = 0;
         EXPECT_EQ(PutResultInPlace(m_source, m_result), c.replaced);
@@ -120,7 +127,7 @@ TEST_F(PutResultInPlaceTest, KeepsASourceEditedAfterItsResultWasWritten)
             EXPECT_EQ(ReadBytes(m_source), "new");
         } else {
             EXPECT_EQ(errno, ESTALE);
-            ExpectSourceUntouched(0644);
+            EXPECT_EQ(ReadBytes(m_source), "edited");
             EXPECT_EQ(ReadBytes(m_result), "new");
         }
         ::unlink(m_result.c_str());

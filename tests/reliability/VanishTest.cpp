@@ -13,11 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace bf::test {
@@ -105,16 +104,12 @@ TEST_F(VanishTest, AnEditSavedAfterTheRunIsNotOverwrittenByApplyAll)
     const std::vector<std::string> listed = m_site.Paths();
     const std::vector<bool> cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
     ++Tally().runs;
+    // Saved by an editor a moment after the run (later than the file system's clock tick).
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     int edited = 0;
     for (std::size_t i = 3; i < listed.size(); i += 5) {
-        // Saved by an editor a moment after the run.
         const std::string page = "<p>edited after the run</p>\n";
         WriteBytes(listed[i], page);
-        timespec later[2];
-        ::clock_gettime(CLOCK_REALTIME, &later[0]);
-        later[0].tv_sec += 2;
-        later[1] = later[0];
-        ASSERT_EQ(::utimensat(AT_FDCWD, listed[i].c_str(), later, 0), 0);
         m_site.Expect(i, {page, {}});
         ++edited;
         ++Tally().faults;
