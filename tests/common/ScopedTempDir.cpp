@@ -11,30 +11,20 @@
 
 namespace bf::test {
 
-ScopedTempDir::ScopedTempDir(bool setHome) : m_setHome(setHome)
+ScopedTempDir::ScopedTempDir(bool setHome)
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bf-test-XXXXXX";
     if (!mkdtemp(pattern.data()))
         std::abort();
     m_path = pattern;
-    if (m_setHome) {
-        if (const char* old = std::getenv("BRACKENFOLD_HOME")) {
-            m_hadHome = true;
-            m_oldHome = old;
-        }
-        setenv("BRACKENFOLD_HOME", m_path.c_str(), 1);
-    }
+    if (setHome)
+        m_home = std::make_unique<ScopedEnv>("BRACKENFOLD_HOME", m_path);
 }
 
 ScopedTempDir::~ScopedTempDir()
 {
-    if (m_setHome) {
-        if (m_hadHome)
-            setenv("BRACKENFOLD_HOME", m_oldHome.c_str(), 1);
-        else
-            unsetenv("BRACKENFOLD_HOME");
-    }
+    m_home.reset();
     std::error_code ec;
     // Tests may leave read-only folders behind; make them writable so the tree can go.
     for (auto it = std::filesystem::recursive_directory_iterator(

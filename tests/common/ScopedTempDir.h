@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "tests/common/ScopedEnv.h"
+
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,9 +25,7 @@ public:
 
 private:
     std::string m_path;
-    bool m_setHome;
-    std::string m_oldHome;
-    bool m_hadHome = false;
+    std::unique_ptr<ScopedEnv> m_home;
 };
 
 /// Writes `bytes` to `path` exactly (creating or emptying it); aborts the test on failure.

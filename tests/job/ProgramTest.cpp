@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The real program on the command line: no window, no display, no settings written.
+#include "tests/common/ScopedEnv.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,29 +13,6 @@
 
 namespace bf::test {
 namespace {
-
-/// Removes an environment variable while alive, so the child does not inherit it.
-class ScopedUnsetEnv
-{
-public:
-    explicit ScopedUnsetEnv(const char* name) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        ::unsetenv(name);
-    }
-    ~ScopedUnsetEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-    }
-    ScopedUnsetEnv(const ScopedUnsetEnv&) = delete;
-    ScopedUnsetEnv& operator=(const ScopedUnsetEnv&) = delete;
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 class ProgramTest : public testing::Test
 {
@@ -49,7 +26,8 @@ protected:
     /// Runs the program on `args`; its exit status, with what it printed in `m_output`.
     int Run(const std::vector<std::string>& args)
     {
-        const ScopedUnsetEnv display("DISPLAY"), wayland("WAYLAND_DISPLAY");
+        // The child must not inherit a display.
+        const ScopedEnv display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt);
         const pid_t pid = StartProgram(ProgramPath(), args, m_log);
         EXPECT_GT(pid, 0) << "cannot start " << ProgramPath();
         const int status = pid > 0 ? WaitForProgram(pid) : -1;

@@ -4,13 +4,14 @@
 #include "job/CWorkThread.h"
 #include "job/ResultApply.h"
 #include "job/ResultFiles.h"
+#include "tests/common/ScopedEnv.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
 
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
-#include <optional>
 
 namespace bf::test {
 
@@ -23,22 +24,16 @@ ProgramRun RunWithFaults(const std::string& program, const std::vector<std::stri
 {
     const ScopedTempDir scratch;
     const std::string output = scratch / "output.txt", log = scratch / "faults.txt";
-    EnvList all = env;
-    all.emplace_back("LD_PRELOAD", FaultShimPath());
-    all.emplace_back("BF_FAULT_LOG", log);
-    std::vector<std::optional<std::string>> saved;
-    for (const auto& [name, value] : all) {
-        const char* old = std::getenv(name.c_str());
-        saved.push_back(old ? std::optional<std::string>(old) : std::nullopt);
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
     ProgramRun run;
-    const pid_t pid = StartProgram(program, args, output);
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        if (saved[i])
-            ::setenv(all[i].first.c_str(), saved[i]->c_str(), 1);
-        else
-            ::unsetenv(all[i].first.c_str());
+    pid_t pid = -1;
+    {
+        // For the child only: it inherits them, this process goes back to its own.
+        std::vector<std::unique_ptr<ScopedEnv>> set;
+        for (const auto& [name, value] : env)
+            set.push_back(std::make_unique<ScopedEnv>(name.c_str(), value));
+        set.push_back(std::make_unique<ScopedEnv>("LD_PRELOAD", FaultShimPath()));
+        set.push_back(std::make_unique<ScopedEnv>("BF_FAULT_LOG", log));
+        pid = StartProgram(program, args, output);
     }
     if (pid > 0)
         run.status = WaitForProgram(pid);
