@@ -114,14 +114,13 @@ mode_t ModeArgument(int flags, va_list args)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
 }
 
-int OpenAt(const char* name, int dirfd, const char* path, int flags, mode_t mode)
+int OpenAt(int dirfd, const char* path, int flags, mode_t mode)
 {
     if (Denied(path, OpensForWriting(flags)))
         return Fail(EACCES);
     if ((flags & O_TMPFILE) == O_TMPFILE && TheFaults().noTmpfile)
         return Fail(EOPNOTSUPP);
     static const auto realOpenAt = Real<int (*)(int, const char*, int, ...)>("openat");
-    (void)name;
     return realOpenAt(dirfd, path, flags, mode);
 }
 
@@ -182,7 +181,7 @@ int open(const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = ModeArgument(flags, args);
     va_end(args);
-    return OpenAt("open", AT_FDCWD, path, flags, mode);
+    return OpenAt(AT_FDCWD, path, flags, mode);
 }
 
 int open64(const char* path, int flags, ...)
@@ -191,7 +190,7 @@ int open64(const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = ModeArgument(flags, args);
     va_end(args);
-    return OpenAt("open64", AT_FDCWD, path, flags, mode);
+    return OpenAt(AT_FDCWD, path, flags, mode);
 }
 
 int openat(int dirfd, const char* path, int flags, ...)
@@ -200,7 +199,7 @@ int openat(int dirfd, const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = ModeArgument(flags, args);
     va_end(args);
-    return OpenAt("openat", dirfd, path, flags, mode);
+    return OpenAt(dirfd, path, flags, mode);
 }
 
 int openat64(int dirfd, const char* path, int flags, ...)
@@ -209,7 +208,7 @@ int openat64(int dirfd, const char* path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = ModeArgument(flags, args);
     va_end(args);
-    return OpenAt("openat64", dirfd, path, flags, mode);
+    return OpenAt(dirfd, path, flags, mode);
 }
 
 FILE* fopen(const char* path, const char* how)

@@ -11,7 +11,6 @@
 #include "tests/reliability/ReliabilityTally.h"
 #include "tests/reliability/SiteCheck.h"
 #include "tests/reliability/SiteTest.h"
-#include "tests/reliability/WindowSiteTest.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +22,9 @@
 namespace bf::test {
 namespace {
 
-class FullDiskTest : public SiteTest<60>
+class FullDiskTest : public SiteTestOf<60>
 {
 protected:
-    void SetUp() override
-    {
-        SiteTest::SetUp();
-        for (std::size_t i = 0; i < m_site.Names().size(); ++i)
-            m_resultBytes += static_cast<long long>(m_site.FormsOf(i).cleaned.size());
-    }
-
     /// Room on the disk from none to more than every result needs.
     std::vector<long long> Budgets() const
     {
@@ -43,7 +35,7 @@ protected:
         return budgets;
     }
 
-    long long m_resultBytes = 0;
+    const long long m_resultBytes = m_site.CleanedBytes();
 };
 
 // Each on a file system with nameless files and on one without, where results go through a
@@ -150,19 +142,13 @@ TEST_F(FullDiskTest, SettingsFilesAreTheirOldOrTheirNewSelves)
 }
 
 #ifdef WINDOW_RUN_DRIVER
-class WindowFullDiskTest : public WindowSiteTest
-{
-protected:
-    WindowFullDiskTest() : WindowSiteTest(40) {}
-};
+using WindowFullDiskTest = SiteTestOf<40>;
 
 TEST_F(WindowFullDiskTest, TheWindowRunningOnAFillingDiskLosesNothing)
 {
     // A whole run first: how it leaves the settings folder, and about how much it writes.
     const auto after = RunWholeWindow();
-    long long written = 0;
-    for (std::size_t i = 0; i < m_site.Names().size(); ++i)
-        written += static_cast<long long>(m_site.FormsOf(i).cleaned.size());
+    long long written = m_site.CleanedBytes();
     for (const auto& [name, content] : after)
         written += static_cast<long long>(content.size());
 

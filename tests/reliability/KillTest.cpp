@@ -6,7 +6,7 @@
 #include "tests/job/JobTestUtil.h"
 #include "tests/reliability/ReliabilityTally.h"
 #include "tests/reliability/SiteCheck.h"
-#include "tests/reliability/WindowSiteTest.h"
+#include "tests/reliability/SiteTest.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,10 @@ namespace {
 constexpr int kPages = 160;
 constexpr int kKills = 40;
 
-class KillTest : public WindowSiteTest
+class KillTest : public SiteTest
 {
 protected:
-    KillTest() : WindowSiteTest(kPages) {}
+    KillTest() : SiteTest(kPages) {}
 
     /// Starts the program over the populated site; its process id.
     using Starter = std::function<pid_t()>;

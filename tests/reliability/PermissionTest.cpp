@@ -9,7 +9,6 @@
 #include "tests/reliability/ReliabilityTally.h"
 #include "tests/reliability/SiteCheck.h"
 #include "tests/reliability/SiteTest.h"
-#include "tests/reliability/WindowSiteTest.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,7 @@
 namespace bf::test {
 namespace {
 
-using PermissionTest = SiteTest<30>;
+using PermissionTest = SiteTestOf<30>;
 
 struct DeniedCase
 {
@@ -122,11 +121,7 @@ TEST_F(PermissionTest, AWindowThatCannotBeLoadedIsReportedNotCrashed)
 }
 
 #ifdef WINDOW_RUN_DRIVER
-class WindowPermissionTest : public WindowSiteTest
-{
-protected:
-    WindowPermissionTest() : WindowSiteTest(30) {}
-};
+using WindowPermissionTest = SiteTestOf<30>;
 
 TEST_F(WindowPermissionTest, TheWindowOnAReadOnlySiteOrSettingsFolderLosesNothing)
 {

@@ -47,6 +47,14 @@ int Site::Cleanable() const
     return cleanable;
 }
 
+long long Site::CleanedBytes() const
+{
+    long long bytes = 0;
+    for (const auto& [name, forms] : m_forms)
+        bytes += static_cast<long long>(forms.cleaned.size());
+    return bytes;
+}
+
 void Site::Populate() const
 {
     for (const auto& [name, content] : SnapshotFolder(m_folder))

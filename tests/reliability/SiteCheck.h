@@ -34,6 +34,8 @@ public:
 
     /// How many of the pages (not removed) can be cleaned.
     int Cleanable() const;
+    /// The bytes of all their cleaned forms: what writing every result takes.
+    long long CleanedBytes() const;
     /// Empties the folder and writes every page in its original form.
     void Populate() const;
     /// From now on page `i` may hold `forms` instead (it was changed on purpose).

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/reliability/WindowSiteTest.h"
+#include "tests/reliability/SiteTest.h"
 
 #include "tests/reliability/FaultRuns.h"
 #include "tests/reliability/ReliabilityTally.h"
@@ -8,7 +8,7 @@
 
 namespace bf::test {
 
-void WindowSiteTest::SetUp()
+void SiteTest::SetUp()
 {
     WriteBytes(m_home / "Brackenfold.ini",
                "FOLDER=" + m_folder.Path() + "\r\nSUBFOLDER=FALSE\r\nLEVEL=0\r\nUPPER=TRUE\r\nNOTAB=FALSE\r\n");
@@ -20,13 +20,14 @@ void WindowSiteTest::SetUp()
     m_homeBefore = SnapshotFolder(m_home.Path());
 }
 
-void WindowSiteTest::TearDown()
+void SiteTest::TearDown()
 {
-    std::printf("copies of a settings file left by a write in progress: %d (the files themselves whole)\n",
-                m_strayCopies);
+    if (m_checkedHome)
+        std::printf("copies of a settings file left by a write in progress: %d (the files themselves whole)\n",
+                    m_strayCopies);
 }
 
-void WindowSiteTest::RestoreHome() const
+void SiteTest::RestoreHome() const
 {
     for (const auto& [name, content] : SnapshotFolder(m_home.Path()))
         if (!m_homeBefore.count(name))
@@ -35,8 +36,9 @@ void WindowSiteTest::RestoreHome() const
         WriteBytes(m_home / name, content);
 }
 
-void WindowSiteTest::CheckHome(const std::map<std::string, std::string>& after)
+void SiteTest::CheckHome(const std::map<std::string, std::string>& after)
 {
+    m_checkedHome = true;
     for (const auto& [name, content] : SnapshotFolder(m_home.Path())) {
         const auto before = m_homeBefore.find(name);
         const auto whole = after.find(name);
@@ -60,13 +62,13 @@ void WindowSiteTest::CheckHome(const std::map<std::string, std::string>& after)
     }
 }
 
-std::vector<std::string> WindowSiteTest::DriverArguments() const
+std::vector<std::string> SiteTest::DriverArguments() const
 {
     return {m_folder.Path(), m_home.Path(), "--apply", "--timeout", "120"};
 }
 
 #ifdef WINDOW_RUN_DRIVER
-std::map<std::string, std::string> WindowSiteTest::RunWholeWindow()
+std::map<std::string, std::string> SiteTest::RunWholeWindow()
 {
     m_site.Populate();
     const ProgramRun whole = RunWithFaults(WINDOW_RUN_DRIVER, DriverArguments(), {});
