@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "bench/BenchUtil.h"
 
+#include "job/CommandLine.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -35,6 +39,20 @@ std::int64_t FileSize(const std::string& path)
 {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+std::vector<std::string> PagesBelow(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> pages;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->is_regular_file(ec) && bf::IsHtmlExtension(it->path().extension().string()))
+            pages.push_back(it->path().string());
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
 }
 
 namespace {

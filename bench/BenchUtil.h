@@ -42,6 +42,9 @@ std::vector<std::string> WritePages(const std::string& folder, int count, double
 /// without holding the page in memory.
 bool WriteBigPage(const std::string& path, std::size_t bytes);
 
+/// Every .html and .htm file below `folder` (a corpus of real pages), in sorted order.
+std::vector<std::string> PagesBelow(const std::string& folder);
+
 /// Peak resident memory of this process in kB (VmHWM).
 long PeakResidentKb();
 

@@ -11,7 +11,6 @@
 #include "bench/BenchUtil.h"
 
 #include "job/CBatchRun.h"
-#include "job/CommandLine.h"
 #include "job/TagListFiles.h"
 #include "support/Paths.h"
 
@@ -58,19 +57,6 @@ std::vector<std::string> GeneratePages(const std::string& folder)
             return {};
         pages.push_back(path);
     }
-    return pages;
-}
-
-std::vector<std::string> PagesBelow(const std::string& folder)
-{
-    std::vector<std::string> pages;
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (it->is_regular_file(ec) && bf::IsHtmlExtension(it->path().extension().string()))
-            pages.push_back(it->path().string());
-    }
-    std::sort(pages.begin(), pages.end());
     return pages;
 }
 
@@ -151,7 +137,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const std::vector<std::string> sources = folder.empty() ? GeneratePages(originals) : PagesBelow(folder);
+    const std::vector<std::string> sources = folder.empty() ? GeneratePages(originals) : bf::bench::PagesBelow(folder);
     if (sources.empty()) {
         std::fprintf(stderr, "no pages to clean\n");
         return 1;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Engine throughput beside a plain buffered copy of the same bytes, and the engine's peak memory.
 //
-//   engine_bench            generates a 100 MB page and a folder of 500 mixed pages, measures both
-//   engine_bench FILE...    measures the given files
+//   engine_bench                  generates a 100 MB page and a folder of 500 mixed pages, measures both
+//   engine_bench FILE|FOLDER...   measures each file alone, and all pages below each folder together
 #include "bench/BenchUtil.h"
 
 #include "engine/CHtmlFormatter.h"
@@ -94,19 +94,82 @@ void RunPeak(const char* self, const std::string& file, const std::string& scrat
     ::waitpid(pid, &status, 0);
 }
 
+constexpr char kUsage[] =
+    "usage: engine_bench [FILE|FOLDER]...\n"
+    "Times the engine beside a plain copy of the same bytes, and takes its peak memory.\n"
+    "With no argument it generates a 100 MB page and 500 pages of 2 to 82 kB and measures those.\n"
+    "A FILE is measured alone; the .html and .htm pages below a FOLDER are measured together.\n"
+    "  -h, --help  show this help and exit\n"
+    "  --          the arguments after it are files or folders, even when they begin with a dash\n";
+
+/// One line of figures: a file alone, or the pages of a folder together.
+struct Set
+{
+    std::string label;
+    std::vector<std::string> files;
+};
+
+/// What the command line asks for: the usage text, or the sets to measure (none: generated
+/// pages); `error` set for a usage error.
+struct Command
+{
+    bool help = false;
+    std::string error;
+    std::vector<Set> sets;
+};
+
+Command ParseCommand(const std::vector<std::string>& args)
+{
+    Command command;
+    bool options = true;
+    // --help anywhere before "--" wins; otherwise the first error counts.
+    for (const std::string& arg : args) {
+        std::string error;
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && (arg == "--help" || arg == "-h")) {
+            command.help = true;
+            break;
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option " + arg;
+        } else if (!command.error.empty()) {
+            // Past a usage error only a --help still matters.
+        } else if (std::error_code ec; std::filesystem::is_directory(arg, ec)) {
+            std::vector<std::string> pages = bf::bench::PagesBelow(arg);
+            if (pages.empty())
+                error = "no .html or .htm page below " + arg;
+            command.sets.push_back({arg + " (" + std::to_string(pages.size()) + " pages)", std::move(pages)});
+        } else if (std::filesystem::is_regular_file(arg, ec)) {
+            command.sets.push_back({std::filesystem::path(arg).filename().string(), {arg}});
+        } else {
+            error = "no such file or folder: " + arg;
+        }
+        if (command.error.empty())
+            command.error = error;
+    }
+    return command;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--peak") == 0)
         return PeakMode(argv[2], argv[3]);
-
+    const Command command = ParseCommand(std::vector<std::string>(argv + 1, argv + argc));
+    if (command.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!command.error.empty()) {
+        std::fprintf(stderr, "engine_bench: %s\n%s", command.error.c_str(), kUsage);
+        return 2;
+    }
     const std::string scratch = bf::bench::MakeTempDir();
-    std::vector<std::string> given(argv + 1, argv + argc);
-    if (!given.empty()) {
-        for (const auto& p : given)
-            Report(std::filesystem::path(p).filename().c_str(), Measure({p}, scratch));
-        RunPeak("/proc/self/exe", given.front(), scratch);
+    if (!command.sets.empty()) {
+        for (const Set& set : command.sets)
+            Report(set.label.c_str(), Measure(set.files, scratch));
+        RunPeak("/proc/self/exe", command.sets.front().files.front(), scratch);
     } else {
         const std::string big = scratch + "/big.html";
         bf::bench::WriteBigPage(big, 100'000'000);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CFormatPass.h"
 
+#include "engine/Indentation.h"
+
 #include <array>
 #include <cstring>
 
@@ -46,8 +48,6 @@ constexpr auto kTagTable = MakeTable(" \t>", true);
 // A verbatim block's content: blanks are copied as they are.
 constexpr auto kVerbatimTextTable = MakeTable("<");
 constexpr auto kVerbatimTagTable = MakeTable(">");
-
-constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
 
 } // namespace
 
@@ -413,13 +413,8 @@ void CFormatPass::WriteLineBreak()
 
 void CFormatPass::WriteIndent(std::int64_t depth)
 {
-    if (!m_settings.indent)
-        return;
-    for (std::int64_t left = depth; left > 0;) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(left, sizeof kTabs - 1));
-        Put(kTabs, n);
-        left -= static_cast<std::int64_t>(n);
-    }
+    if (m_settings.indent)
+        Put(kIndentTabs.data(), IndentTabsFor(depth));
 }
 
 void CFormatPass::PutByte(char c)
@@ -457,13 +452,6 @@ char* CFormatPass::PutFrom(char* o, const char* data, std::size_t size)
 {
     m_outLen = static_cast<std::size_t>(o - m_out);
     Put(data, size);
-    return m_out + m_outLen;
-}
-
-char* CFormatPass::IndentFrom(char* o, std::int64_t depth)
-{
-    m_outLen = static_cast<std::size_t>(o - m_out);
-    WriteIndent(depth);
     return m_out + m_outLen;
 }
 

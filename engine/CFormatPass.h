@@ -92,7 +92,6 @@ private:
     // The loop's ways out to the buffer: each takes the loop's write position and returns the new one.
     char* FlushFrom(char* o);
     char* PutFrom(char* o, const char* data, std::size_t size);
-    char* IndentFrom(char* o, std::int64_t depth);
 
     void Put(const char* data, std::size_t size);
     void Put(std::string_view s) { Put(s.data(), s.size()); }

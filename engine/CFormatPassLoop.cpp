@@ -6,6 +6,7 @@
 #include "engine/ByteScan.h"
 #include "engine/CFormatPass.h"
 #include "engine/CTagKeyTable.h"
+#include "engine/Indentation.h"
 #include "engine/TagKey.h"
 
 #include <cstring>
@@ -31,7 +32,8 @@ constexpr unsigned kNeedIndent = 64;
 constexpr unsigned kUpperCase = 256;
 constexpr unsigned kIndent = 512;
 
-constexpr char kTabs[] = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+// A tag's step writes its line break, all of the indentation's tabs and its name in that room.
+static_assert(kMaxIndentTabs <= kStepRoom / 2);
 
 using TextStops = scan::ByteSet<'<', '\t', '\r', '\n'>;
 using TagStops = scan::ByteSet<'>', '\t', '\r', '\n'>;
@@ -118,18 +120,16 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
         std::memcpy(o, &lineEnd, 2);
         o += lineEndSize;
     };
+    // The indentation copies all of the bound's tabs and keeps as many as are due, so its length
+    // takes no branch.
     const auto writeIndent = [&]() __attribute__((always_inline))
     {
         if (!(f & kIndent) || depth <= 0)
             return;
-        if (depth <= 32 && limit - o >= 32 + kStepRoom) {
-            std::memcpy(o, kTabs, 32);
-            o += depth;
-        } else {
-            resume(IndentFrom(o, depth));
-            if (limit - o < kStepRoom)
-                resume(FlushFrom(o));
-        }
+        if (limit - o < kMaxIndentTabs + kStepRoom)
+            resume(FlushFrom(o));
+        std::memcpy(o, kIndentTabs.data(), kMaxIndentTabs);
+        o += IndentTabsFor(depth);
     };
     // The rules that hang on a tag's traits take no branches: the traits come from a table whose
     // answer arrives late, and which tag comes next is hard to guess.
@@ -140,13 +140,8 @@ const std::uint8_t* CFormatPass::RunFast(const std::uint8_t* p, const std::uint8
     };
     const auto writeIndentIf = [&](bool wanted) __attribute__((always_inline))
     {
-        if ((f & kIndent) && depth > 32) {
-            if (wanted)
-                writeIndent();
-            return;
-        }
-        std::memcpy(o, kTabs, 32);
-        o += (wanted & ((f & kIndent) != 0) & (depth > 0)) ? depth : 0;
+        std::memcpy(o, kIndentTabs.data(), kMaxIndentTabs);
+        o += (wanted & ((f & kIndent) != 0)) ? IndentTabsFor(depth) : 0;
     };
     const auto endTag = [&]() __attribute__((always_inline))
     {

@@ -3,7 +3,9 @@
 // differ from the page only in blanks, line breaks, tabs and the case of letters: no other byte
 // is ever lost, added or moved. The input is also split into pieces as file reads would split
 // it, and every split must give the same result, which must be the simple reference model's.
+// A page without tabs gets no run of tabs longer than the indentation's bound.
 #include "engine/CHtmlFormatter.h"
+#include "engine/Indentation.h"
 #include "tests/engine/ReferenceFormatter.h"
 
 #include <cstddef>
@@ -15,8 +17,8 @@
 namespace {
 
 // Tag names the lists draw from, so that blocks, line breaks and verbatim blocks all happen.
-constexpr const char* kNames[] = {"DIV", "P", "TD", "/TD", "BR", "TABLE", "TR", "!", "SCRIPT", "PRE", "/P", "A",
-                                  "B", "/B", "HTML", "BODY"};
+constexpr const char* kNames[] = {"DIV",    "P",   "TD", "/TD", "BR", "TABLE", "TR",   "!",
+                                  "SCRIPT", "PRE", "/P", "A",   "B",  "/B",    "HTML", "BODY"};
 
 std::string PickList(std::uint8_t bits)
 {
@@ -42,6 +44,17 @@ std::string Skeleton(std::string_view bytes)
     return s;
 }
 
+/// The longest run of tabs in `s`.
+std::size_t LongestTabRun(std::string_view s)
+{
+    std::size_t longest = 0, run = 0;
+    for (char c : s) {
+        run = c == '\t' ? run + 1 : 0;
+        longest = run > longest ? run : longest;
+    }
+    return longest;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -59,6 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (formatter.FormatBytes(page, pieces, upper, indent, chunk) != ok || pieces != whole)
         std::abort();
     if (ok && Skeleton(whole) != Skeleton(page))
+        std::abort();
+    // Every tab then is indentation, which stops at the bound however deep the blocks nest.
+    if (page.find('\t') == std::string_view::npos &&
+        LongestTabRun(whole) > static_cast<std::size_t>(bf::kMaxIndentTabs))
         std::abort();
     const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, upper, indent);
     if (model.has_value() != ok || (ok && *model != whole))

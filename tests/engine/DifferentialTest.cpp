@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CHtmlFormatter.h"
+#include "engine/Indentation.h"
 #include "tests/engine/FormatCheck.h"
 #include "tests/engine/ReferenceFormatter.h"
 
@@ -141,16 +142,18 @@ std::string Describe(const std::string& source, const CHtmlFormatter& lists)
            testing::PrintToString(lists.BCrTags().Entries());
 }
 
-TEST(DifferentialTest, EngineMatchesTheReferenceModel)
+/// Compares the engine with the model on `pages` pages from `nextPage`, under every option, whole
+/// and in pieces, with lists that `nextLists` sets anew every 25 pages. Stops after 5 failures.
+template <typename Lists, typename Page>
+void ExpectEngineMatchesModel(Generator& gen, int pages, Lists nextLists, Page nextPage)
 {
     constexpr std::size_t kSmallChunks[] = {1, 2, 3, 7};
-    Generator gen(20240611);
     CHtmlFormatter lists;
     int failures = 0;
-    for (int page = 0; page < 2000 && failures < 5; ++page) {
+    for (int page = 0; page < pages && failures < 5; ++page) {
         if (page % 25 == 0)
-            lists.SetTagLists(gen.ListText(), gen.ListText(), gen.ListText());
-        const std::string source = gen.Page();
+            nextLists(lists);
+        const std::string source = nextPage();
         for (int options = 0; options < 4 && failures < 5; ++options) {
             const bool upper = options & 1;
             const bool indent = options & 2;
@@ -168,6 +171,26 @@ TEST(DifferentialTest, EngineMatchesTheReferenceModel)
             }
         }
     }
+}
+
+TEST(DifferentialTest, EngineMatchesTheReferenceModel)
+{
+    Generator gen(20240611);
+    ExpectEngineMatchesModel(
+        gen, 2000, [&](CHtmlFormatter& lists) { lists.SetTagLists(gen.ListText(), gen.ListText(), gen.ListText()); },
+        [&] { return gen.Page(); });
+}
+
+// Pages that begin a few levels either side of the indentation's bound, and go on to nest
+// deeper and close their blocks again.
+TEST(DifferentialTest, EngineMatchesTheReferenceModelAroundTheIndentationBound)
+{
+    Generator gen(20261222);
+    const auto bound = static_cast<std::size_t>(kMaxIndentTabs);
+    ExpectEngineMatchesModel(
+        gen, 500,
+        [&](CHtmlFormatter& lists) { lists.SetTagLists("DIV\r\n" + gen.ListText(), gen.ListText(), gen.ListText()); },
+        [&] { return Repeat("<div>", bound - 3 + gen.Below(6)) + gen.Page() + Repeat("</div>", gen.Below(8)); });
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CHtmlFormatter.h"
+#include "engine/Indentation.h"
 #include "tests/engine/FormatCheck.h"
+#include "tests/engine/ReferenceFormatter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace bf::test {
 namespace {
@@ -12,19 +17,98 @@ namespace {
 // Large inputs are fed whole and in small pieces; every byte of them crosses many boundaries.
 constexpr std::initializer_list<std::size_t> kChunks = {0, 3};
 
-TEST(PathologicalInputTest, DeepNestingIndentsEveryLevel)
+/// The indentation of a line at `depth`: one tab a level, up to the bound.
+std::string Tabs(std::size_t depth)
+{
+    return std::string(std::min<std::size_t>(depth, kMaxIndentTabs), '\t');
+}
+
+TEST(PathologicalInputTest, DeepNestingIndentsUpToTheBound)
 {
     constexpr std::size_t kDepth = 2000;
     std::string want;
     for (std::size_t i = 0; i < kDepth; ++i)
-        want += std::string(i, '\t') + "<div>\n";
-    want += std::string(kDepth, '\t') + "x\n";
+        want += Tabs(i) + "<div>\n";
+    want += Tabs(kDepth) + "x\n";
     for (std::size_t i = kDepth; i-- > 0;)
-        want += std::string(i, '\t') + "</div>\n";
+        want += Tabs(i) + "</div>\n";
     const std::string in = Repeat("<div>", kDepth) + "x" + Repeat("</div>", kDepth);
     ExpectFormat(ExampleFormatter(), in, want, false, true, kChunks);
     std::erase(want, '\t');
     ExpectFormat(ExampleFormatter(), in, want, false, false, kChunks);
+}
+
+// Around the bound: every way of writing the indentation stops at it, and the depth still counts,
+// so the closing tags come back to the indentation their opening tags had and the page ends at
+// the depth it began at.
+TEST(PathologicalInputTest, IndentationAroundTheBound)
+{
+    struct Case
+    {
+        const char* name;
+        std::string_view in;
+        /// The result of `in` with its lines led by `tabs`.
+        std::string (*want)(const std::string& tabs);
+    };
+    const Case cases[] = {
+        {"text", "x\ny", [](const std::string& t) { return t + "x\n" + t + "y\n"; }},
+        {"a tag that starts a line", "a<td>b</td>",
+         [](const std::string& t) { return t + "a\n" + t + "<td>b</td>\n"; }},
+        {"a verbatim block", "<pre>\n a\n</pre>",
+         [](const std::string& t) { return t + "<pre>\n a\n" + t + "</pre>\n"; }},
+        {"a comment", "<!-- a\nb -->", [](const std::string& t) { return t + "<!-- a\n" + t + "b -->\n"; }},
+    };
+    const auto bound = static_cast<std::size_t>(kMaxIndentTabs);
+    for (const Case& c : cases) {
+        for (const std::size_t depth : {bound - 1, bound, bound + 1, bound + 2}) {
+            SCOPED_TRACE(std::string(c.name) + " at depth " + std::to_string(depth));
+            std::string want;
+            for (std::size_t i = 0; i < depth; ++i)
+                want += Tabs(i) + "<div>\n";
+            want += c.want(Tabs(depth));
+            for (std::size_t i = depth; i-- > 0;)
+                want += Tabs(i) + "</div>\n";
+            want += "<div>\n\tz\n</div>\n";
+            const std::string in =
+                Repeat("<div>", depth) + std::string(c.in) + Repeat("</div>", depth) + "<div>z</div>";
+            ExpectFormat(ExampleFormatter(), in, want, false, true);
+            // A leading line end is dropped, and makes every line end of the result CR LF.
+            ExpectFormat(ExampleFormatter(), ToCrLf("\n" + in), ToCrLf(want), false, true);
+            std::erase(want, '\t');
+            ExpectFormat(ExampleFormatter(), in, want, false, false);
+        }
+    }
+}
+
+// Pages that leave their closing tags out, as legacy tables leave out </tr> and </td>, nest ever
+// deeper. The most a page can grow by is a line of one character and its line feed, indented in
+// full: about kMaxIndentTabs / 2 times its bytes, whatever its size.
+TEST(PathologicalInputTest, ResultGrowsAtMostInProportionToThePage)
+{
+    constexpr std::size_t kFactor = 20;
+    constexpr std::size_t kRows = 2000;
+    const struct
+    {
+        const char* name;
+        std::string in;
+    } cases[] = {
+        {"table rows without their closing tags", "<table>" + Repeat("<tr><td>r<td>v\n", kRows)},
+        {"the same with CR LF line ends", "<table>\r\n" + Repeat("<tr><td>r<td>v\r\n", kRows)},
+        {"nested blocks", Repeat("<div>", 4 * kRows) + "x"},
+        {"nested blocks with a line of text each", Repeat("<div>x\n", kRows)},
+        {"lines of one character deep inside", Repeat("<div>", 100) + Repeat("x\n", kRows)},
+    };
+    const CHtmlFormatter f = ExampleFormatter();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::size_t chunk : kChunks) {
+            const std::optional<std::string> got = EngineFormat(f, c.in, false, true, chunk);
+            ASSERT_TRUE(got.has_value());
+            EXPECT_LE(got->size(), kFactor * c.in.size())
+                << "chunk " << chunk << ", page of " << c.in.size() << " bytes";
+        }
+        EXPECT_EQ(Mismatch(ReferenceFormat(c.in, f, false, true), EngineFormat(f, c.in, false, true)), "");
+    }
 }
 
 TEST(PathologicalInputTest, DepthFarBelowZeroWritesNoTabs)

@@ -3,12 +3,17 @@
 
 #include "engine/EncodingSniffer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace bf::test {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The most tabs written before a line, stated here rather than taken from the engine: results of
+// pages nested deeper depend on it, so a change of the engine's bound must show as a difference.
+constexpr long long kMaxIndentTabs = 32;
 
 bool InRange(std::uint8_t b, int lo, int hi)
 {
@@ -118,7 +123,7 @@ private:
     void Indent()
     {
         if (m_indent && m_depth > 0)
-            m_out.append(static_cast<std::size_t>(m_depth), '\t');
+            m_out.append(static_cast<std::size_t>(std::min(m_depth, kMaxIndentTabs)), '\t');
     }
 
     void Write(std::string_view s)

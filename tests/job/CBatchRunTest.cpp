@@ -204,5 +204,20 @@ TEST_F(CBatchRunFromSettingsTest, WithoutSettingsCleansWithTheShippedListsOfLeve
     EXPECT_EQ(SnapshotFolder(m_home.Path()), Listing{});
 }
 
+// A legacy table that leaves out </tr> and </td> nests one level deeper each row under the shipped
+// lists; its result must still stay within a small multiple of the page, not grow with its square.
+TEST_F(CBatchRunFromSettingsTest, APageThatLeavesItsClosingTagsOutStaysWithinASmallMultipleOfItsSize)
+{
+    std::string page = "<table>\n";
+    for (int row = 0; row < 2000; ++row)
+        page += "<tr><td>r<td>v\n";
+    WriteBytes(m_path, page);
+    const BatchFileOutcome outcome = CBatchRun::FromSavedSettings().CleanInPlace(m_path);
+    ASSERT_TRUE(outcome.m_bCleaned) << outcome.m_strReason;
+    EXPECT_EQ(outcome.m_nBefore, static_cast<std::int64_t>(page.size()));
+    EXPECT_LE(outcome.m_nAfter, 20 * outcome.m_nBefore);
+    EXPECT_EQ(static_cast<std::int64_t>(ReadBytes(m_path).size()), outcome.m_nAfter);
+}
+
 } // namespace
 } // namespace bf::test
