@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "job/ResultApply.h"
 
-#include "tests/common/ExtendedAttributes.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
+#include "tests/job/PageAttributes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -20,64 +19,6 @@
 
 namespace bf::test {
 namespace {
-
-using Attributes = std::map<std::string, std::string>;
-
-/// What a page's owner may have set on it, besides its content.
-struct PageState
-{
-    int mode;
-    uid_t uid;
-    gid_t gid;
-    Attributes attributes;
-
-    bool operator==(const PageState&) const = default;
-};
-
-PageState StateOf(const std::string& path)
-{
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0)
-        return {-1, 0, 0, {}};
-    return {static_cast<int>(st.st_mode & 07777), st.st_uid, st.st_gid, AttributesOf(path)};
-}
-
-std::ostream& operator<<(std::ostream& out, const PageState& state)
-{
-    out << "mode " << std::oct << state.mode << std::dec << ", owner " << state.uid << ":" << state.gid;
-    for (const auto& [name, value] : state.attributes)
-        out << ", " << name << " (" << value.size() << " bytes)";
-    return out;
-}
-
-constexpr uid_t kOwnOwner = static_cast<uid_t>(-1);
-constexpr gid_t kOwnGroup = static_cast<gid_t>(-1);
-
-/// How a test page is set up: its owner and group where given, its mode, then its attributes.
-struct PageSetup
-{
-    PageSetup(mode_t m, uid_t u = kOwnOwner, gid_t g = kOwnGroup, Attributes a = {})
-        : mode(m), uid(u), gid(g), attributes(std::move(a))
-    {}
-
-    mode_t mode;
-    uid_t uid;
-    gid_t gid;
-    Attributes attributes;
-};
-
-void SetUpPage(const std::string& path, const PageSetup& setup)
-{
-    WriteBytes(path, "old");
-    ASSERT_EQ(::chown(path.c_str(), setup.uid, setup.gid), 0);
-    ASSERT_EQ(::chmod(path.c_str(), setup.mode), 0);
-    for (const auto& [name, value] : setup.attributes)
-        ASSERT_EQ(SetAttribute(path, name, value), 0) << name << ": " << std::strerror(SetAttribute(path, name, value));
-}
-
-// Read and write for a named user (daemon) and a named group, beside the owner's and the group's.
-const std::string kNamedAcl =
-    AclBytes({{kAclUserObj, 6}, {kAclUser, 6, 1}, {kAclGroupObj, 4}, {kAclGroup, 6, 4}, {kAclMask, 6}, {kAclOther, 4}});
 
 class PutResultInPlaceTest : public testing::Test
 {
@@ -258,7 +199,7 @@ TEST_F(PutResultInPlaceTest, TheReplacementKeepsWhatTheOwnerSetOnThePage)
             continue; // only the superuser may give a file away
         if (c.page.mode == 0444 && ::geteuid() != 0)
             continue; // not writable for an ordinary user: see the next test
-        SetUpPage(m_source, c.page);
+        SetUpPage(m_source, "old", c.page);
         const PageState page = StateOf(m_source);
         WriteBytes(m_result, "new");
 
@@ -311,7 +252,7 @@ TEST_F(PutResultInPlaceTest, AnOrdinaryUserLeavesAPageItCannotReplaceWhole)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SetUpPage(m_source, c.page);
+        SetUpPage(m_source, "old", c.page);
         const PageState page = StateOf(m_source);
         UserApply apply{m_source, m_result};
 
