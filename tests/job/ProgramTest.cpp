@@ -163,6 +163,35 @@ TEST_F(ProgramTest, AReplacedPageKeepsWhatItsOwnerSetOrIsLeftWithTheReason)
     }
 }
 
+TEST_F(ProgramTest, SaysWhetherThePageOrItsResultCouldNotBeHad)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser, to run the program as an ordinary user";
+    const OrdinaryUser user = Nobody();
+    ASSERT_EQ(::chmod(m_home.Path().c_str(), 0755), 0);
+    const std::string page = m_site / "page.html";
+    struct Case
+    {
+        const char* what;
+        mode_t site, page;
+        std::string says;
+    } cases[] = {
+        {"unreadable page", 0777, 0200, page + ": it cannot be read: " + std::strerror(EACCES)},
+        {"folder the user may not write", 0755, 0644,
+         page + ": its result ~clean_page.html cannot be written: " + std::strerror(EACCES)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(m_site.Path().c_str(), c.site), 0);
+        SetUpPage(page, m_page, {c.page, user.uid, user.gid});
+        const auto before = SnapshotFolder(m_site.Path());
+
+        EXPECT_EQ(Run({page}, user), 1) << m_output;
+        EXPECT_NE(m_output.find(c.says), std::string::npos) << m_output;
+        EXPECT_EQ(SnapshotFolder(m_site.Path()), before);
+    }
+}
+
 /// Makes a socket at `path`, as a program serving there would leave one.
 int MakeSocket(const std::string& path)
 {
