@@ -6,6 +6,7 @@
 #include "job/ResultWrite.h"
 #include "job/SettingsFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace bf {
 
@@ -75,6 +77,21 @@ std::string WhatIsInTheWay(const std::string& source, const std::string& result)
     return {};
 }
 
+/// True when this user may give a new file the owner and group of `file`.
+bool OursToGive(const struct stat& file)
+{
+    if (::geteuid() == 0)
+        return true;
+    if (file.st_uid != ::geteuid())
+        return false;
+    if (file.st_gid == ::getegid())
+        return true;
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    groups.resize(static_cast<std::size_t>(std::max(count, 0)));
+    return std::find(groups.begin(), groups.end(), file.st_gid) != groups.end();
+}
+
 /// "user:group" of a file, by name where the system knows them.
 std::string OwnerOf(const struct stat& file)
 {
@@ -123,11 +140,14 @@ std::string ApplyFailureReason(int error, const std::string& source, const std::
                                        : "the " + std::to_string(page.st_nlink - 1) + " others") +
                    " with the old text" + kept;
         break;
+    // The rename may fail alike; the page tells which it was.
     case EACCES:
     case EROFS:
-        return std::string("it cannot be opened for writing (") + std::strerror(error) + ")" + kept;
+        if (::faccessat(AT_FDCWD, source.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+            return std::string("it cannot be opened for writing (") + std::strerror(error) + ")" + kept;
+        break;
     case EPERM:
-        if (known)
+        if (known && !OursToGive(page))
             return "it belongs to " + OwnerOf(page) + ", and the cleaned copy cannot be given that owner and group" +
                    kept;
         break;
