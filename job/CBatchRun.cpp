@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/CBatchRun.h"
 
+#include "job/BatchReasons.h"
 #include "job/ResultApply.h"
 #include "job/ResultFiles.h"
 #include "job/ResultWrite.h"
@@ -91,7 +92,10 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
     }
     if (!WriteResultFile(m_formatter, source, result, m_options.m_bUpper, !m_options.m_bNoTab, &outcome.m_nBefore,
                          &outcome.m_nAfter)) {
-        outcome.m_strReason = ReasonOf(errno);
+        const int error = errno;
+        outcome.m_strReason = WhyNotWritten(error, source, result);
+        if (outcome.m_strReason.empty())
+            outcome.m_strReason = ReasonOf(error);
         return outcome;
     }
     // Someone who saved the file while it was being cleaned would lose that change to the rename.
@@ -101,7 +105,10 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
         return outcome;
     }
     if (!PutResultInPlace(source, result)) {
-        outcome.m_strReason = ReasonOf(errno);
+        const int error = errno;
+        outcome.m_strReason = WhyNotReplaced(error, source, result);
+        if (outcome.m_strReason.empty())
+            outcome.m_strReason = ReasonOf(error);
         ::unlink(result.c_str());
         return outcome;
     }

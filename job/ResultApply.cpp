@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "job/ResultApply.h"
 
+#include "support/FileAttributes.h"
+#include "support/PosixIo.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -8,6 +11,42 @@
 #include <unistd.h>
 
 namespace bf {
+
+namespace {
+
+/// Gives the result open at `resultFd` what the page's owner set on it: its owner and group, its
+/// mode, and its extended attributes with its access control list. False with errno EPERM when the
+/// owner or group cannot be given or the mode not kept, and with the errno of any other failure.
+bool KeepPageAttributes(int resultFd, const struct stat& result, const std::string& source, const struct stat& page)
+{
+    const detail::UniqueFd pageFd = detail::OpenFile(source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (!pageFd.IsOpen())
+        return false;
+    // Owner first: changing it may clear set-id bits, which the mode then restores. Only the
+    // superuser may give a file away, and a user may only give it a group of their own: a page
+    // that would change hands is not replaced.
+    const uid_t owner = result.st_uid == page.st_uid ? static_cast<uid_t>(-1) : page.st_uid;
+    const gid_t group = result.st_gid == page.st_gid ? static_cast<gid_t>(-1) : page.st_gid;
+    if ((owner != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1)) && ::fchown(resultFd, owner, group) != 0)
+        return false;
+    const mode_t mode = page.st_mode & 07777;
+    if (::fchmod(resultFd, mode) != 0 || !CopyExtendedAttributes(pageFd.Get(), resultFd))
+        return false;
+    // Setting the access control list drops a set-group-ID bit the user may not set. A second
+    // chmod, which leaves the list alone since it agrees with the page's mode, restores what it
+    // may; a mode that still differs is not the page's.
+    struct stat now;
+    if (::fstat(resultFd, &now) != 0 || ((now.st_mode & 07777) != mode && ::fchmod(resultFd, mode) != 0) ||
+        ::fstat(resultFd, &now) != 0)
+        return false;
+    if ((now.st_mode & 07777) != mode) {
+        errno = EPERM;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 bool PutResultInPlace(const std::string& source, const std::string& result)
 {
@@ -17,6 +56,18 @@ bool PutResultInPlace(const std::string& source, const std::string& result)
         return false;
     if (!S_ISREG(src.st_mode)) {
         errno = EINVAL;
+        return false;
+    }
+    // The page's other names would keep the old text: a rename gives the new one a name of its own.
+    if (src.st_nlink > 1) {
+        errno = EMLINK;
+        return false;
+    }
+    // A rename needs only the folder's permission; a page that tools writing in place could not
+    // open for writing is not replaced either.
+    if (::faccessat(AT_FDCWD, source.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != EROFS)
+            errno = EACCES;
         return false;
     }
     const int fd = ::open(result.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -36,14 +87,10 @@ bool PutResultInPlace(const std::string& source, const std::string& result)
         errno = ESTALE;
         return false;
     }
-    // Owner first: changing it may clear set-id bits, which the mode then restores. Only the
-    // superuser may give a file away, so a failed chown just leaves the file ours.
-    if (res.st_uid != src.st_uid || res.st_gid != src.st_gid)
-        (void)!::fchown(fd, src.st_uid, src.st_gid);
-    const bool moded = ::fchmod(fd, src.st_mode & 07777) == 0;
+    const bool kept = KeepPageAttributes(fd, res, source, src);
     const int error = errno;
     ::close(fd);
-    if (!moded) {
+    if (!kept) {
         errno = error;
         return false;
     }

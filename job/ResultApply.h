@@ -6,11 +6,18 @@
 namespace bf {
 
 /// Puts the complete result file `result` in the place of `source` with one atomic rename, so
-/// that at every moment `source` holds either its old or its new content. The result first
-/// takes the source's permission bits (and, where allowed, its owner). False, with errno set and
-/// both files as they were, when the result is missing or either is not a regular file, or the
-/// rename fails. A source changed after its result was written is not replaced either (errno
-/// ESTALE): the result was made from older content, and the newer would be lost.
+/// that at every moment `source` holds either its old or its new content. The result first takes
+/// what the source's owner set on it: its owner and group, its mode, its access control list and
+/// its other extended attributes. False, with errno set and both files as they were, when the
+/// result is missing or either is not a regular file, or the rename fails; and where the source
+/// cannot be replaced with all it has:
+/// - EMLINK: the source has other names (hard links), which would keep the old text;
+/// - EACCES (or EROFS): this user could not open the source for writing, as tools that write in
+///   place would find;
+/// - EPERM: the result cannot be given the source's owner or group (only the superuser may give a
+///   file away), or its mode;
+/// - ESTALE: the source changed after its result was written: the result was made from older
+///   content, and the newer would be lost.
 bool PutResultInPlace(const std::string& source, const std::string& result);
 
 } // namespace bf

@@ -10,6 +10,8 @@
 #include <climits>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <random>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -208,13 +210,31 @@ int ModeOf(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
-pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputPath)
+namespace {
+
+/// argv for `program` and `args`, pointing into them.
+std::vector<char*> ArgumentVector(const std::string& program, const std::vector<std::string>& args)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    return argv;
+}
+
+/// Gives up every right of this (child) process but those of `user`; false when it cannot.
+bool BecomeUser(OrdinaryUser user)
+{
+    return ::setgroups(0, nullptr) == 0 && ::setresgid(user.gid, user.gid, user.gid) == 0 &&
+           ::setresuid(user.uid, user.uid, user.uid) == 0;
+}
+
+} // namespace
+
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputPath)
+{
+    std::vector<char*> argv = ArgumentVector(program, args);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -241,6 +261,39 @@ int WaitForProgram(pid_t pid)
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+OrdinaryUser Nobody()
+{
+    const passwd* user = ::getpwnam("nobody");
+    return user ? OrdinaryUser{user->pw_uid, user->pw_gid} : OrdinaryUser{65534, 65534};
+}
+
+int RunAsUser(OrdinaryUser user, int (*body)(void* context), void* context)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(BecomeUser(user) ? body(context) : 126);
+    return pid > 0 ? WaitForProgram(pid) : -1;
+}
+
+pid_t StartProgramAsUser(OrdinaryUser user, const std::string& program, const std::vector<std::string>& args,
+                         const std::string& outputPath)
+{
+    std::vector<char*> argv = ArgumentVector(program, args);
+    const int output =
+        outputPath.empty() ? -1 : ::open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (output >= 0 && (::dup2(output, STDOUT_FILENO) < 0 || ::dup2(output, STDERR_FILENO) < 0))
+            ::_exit(126);
+        if (BecomeUser(user))
+            ::execve(program.c_str(), argv.data(), environ);
+        ::_exit(126);
+    }
+    if (output >= 0)
+        ::close(output);
+    return pid;
 }
 
 } // namespace bf::test

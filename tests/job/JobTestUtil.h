@@ -53,6 +53,24 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
 /// Waits for the child; its exit status, or 128 + the signal that ended it, or -1.
 int WaitForProgram(pid_t pid);
 
+/// An ordinary user for the tests that run something as one: nobody, and its group.
+struct OrdinaryUser
+{
+    uid_t uid;
+    gid_t gid;
+};
+OrdinaryUser Nobody();
+
+/// Runs `body` in a child process that has given up the superuser's rights for `user` (and no
+/// other group); the child's exit status is body's result, 126 when the rights cannot be given up
+/// (the tests that need this skip where they do not run as the superuser).
+int RunAsUser(OrdinaryUser user, int (*body)(void* context), void* context);
+
+/// StartProgram for a child that runs as `user`; the output file is opened before it gives up its
+/// rights. Returns the child's id, or -1.
+pid_t StartProgramAsUser(OrdinaryUser user, const std::string& program, const std::vector<std::string>& args,
+                         const std::string& outputPath = {});
+
 /// The real program, as the build placed it.
 inline const char* ProgramPath()
 {

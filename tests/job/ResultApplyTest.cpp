@@ -3,11 +3,13 @@
 
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
+#include "tests/job/PageAttributes.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <string>
@@ -163,6 +165,130 @@ TEST_F(PutResultInPlaceTest, RefusesASourceThatIsNoRegularFile)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadBytes(target), "old");
     EXPECT_EQ(ReadBytes(m_result), "new");
+}
+
+TEST_F(PutResultInPlaceTest, TheReplacementKeepsWhatTheOwnerSetOnThePage)
+{
+    const std::string why = WhyNoAttributesIn(m_dir.Path());
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    struct Case
+    {
+        const char* what;
+        PageSetup page;
+        bool givesAway; // needs the superuser to set up: the page is not this user's or group's
+    } cases[] = {
+        {"plain page", {0644}, false},
+        {"page of another group, which may write it", {0664, kOwnOwner, 4}, true},
+        {"access control list with a named user and group",
+         {0640, kOwnOwner, kOwnGroup, {{kAclAttribute, kNamedAcl}}},
+         false},
+        {"user attributes",
+         {0644, kOwnOwner, kOwnGroup, {{"user.origin", "site"}, {"user.checksum", std::string("\0\x01", 2)}}},
+         false},
+        {"set-group-ID bit, another group", {02664, kOwnOwner, 4}, true},
+        {"read-only page, replaced as other tools would", {0444}, false},
+        {"another owner", {0644, 1, 1}, true},
+        {"another owner, with a list and attributes",
+         {0600, 1, 1, {{kAclAttribute, kNamedAcl}, {"user.origin", "site"}}},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.givesAway && ::geteuid() != 0)
+            continue; // only the superuser may give a file away
+        if (c.page.mode == 0444 && ::geteuid() != 0)
+            continue; // not writable for an ordinary user: see the next test
+        SetUpPage(m_source, "old", c.page);
+        const PageState page = StateOf(m_source);
+        WriteBytes(m_result, "new");
+
+        errno = 0;
+        ASSERT_TRUE(PutResultInPlace(m_source, m_result)) << std::strerror(errno);
+        EXPECT_EQ(ReadBytes(m_source), "new");
+        EXPECT_EQ(StateOf(m_source), page);
+        EXPECT_FALSE(Exists(m_result));
+        ::unlink(m_source.c_str());
+    }
+}
+
+/// Replaces `m_source` by `m_result` as an ordinary user, who writes the result first.
+struct UserApply
+{
+    std::string source, result;
+
+    /// 0 when replaced, else the errno of the refusal.
+    static int Run(void* self)
+    {
+        const UserApply& apply = *static_cast<const UserApply*>(self);
+        const int fd = ::open(apply.result.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 || ::write(fd, "new", 3) != 3 || ::close(fd) != 0)
+            return 125;
+        errno = 0;
+        return PutResultInPlace(apply.source, apply.result) ? 0 : errno;
+    }
+};
+
+TEST_F(PutResultInPlaceTest, AnOrdinaryUserLeavesAPageItCannotReplaceWhole)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs the superuser, to make pages of other users";
+    const OrdinaryUser user = Nobody();
+    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0777), 0); // the user may write the folder
+    Attributes ownAttributes;
+    if (WhyNoAttributesIn(m_dir.Path()).empty())
+        ownAttributes = {{kAclAttribute, kNamedAcl}, {"user.origin", "site"}};
+    struct Case
+    {
+        const char* what;
+        PageSetup page;
+        int error; // 0: replaced
+    } cases[] = {
+        {"own page", {0644, user.uid, user.gid}, 0},
+        {"own page with a list and attributes", {0640, user.uid, user.gid, ownAttributes}, 0},
+        {"own read-only page", {0444, user.uid, user.gid}, EACCES},
+        {"another owner's page it may write", {0666, 0, 0}, EPERM},
+        {"own page of a group not its own", {0664, user.uid, 0}, EPERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUpPage(m_source, "old", c.page);
+        const PageState page = StateOf(m_source);
+        UserApply apply{m_source, m_result};
+
+        EXPECT_EQ(RunAsUser(user, &UserApply::Run, &apply), c.error) << std::strerror(c.error);
+        EXPECT_EQ(StateOf(m_source), page);
+        if (c.error == 0) {
+            EXPECT_EQ(ReadBytes(m_source), "new");
+            EXPECT_FALSE(Exists(m_result));
+        } else {
+            EXPECT_EQ(ReadBytes(m_source), "old") << "left as it is";
+            EXPECT_EQ(ReadBytes(m_result), "new");
+        }
+        ::unlink(m_source.c_str());
+        ::unlink(m_result.c_str());
+    }
+}
+
+TEST_F(PutResultInPlaceTest, LeavesAPageWithOtherNamesAsItIs)
+{
+    // A rename would give only this name the new text; the others would keep the old.
+    WriteSource(0644);
+    const std::string other = m_dir / "other name.html";
+    ASSERT_EQ(::link(m_source.c_str(), other.c_str()), 0);
+    WriteBytes(m_result, "new");
+    errno = 0;
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result));
+    EXPECT_EQ(errno, EMLINK);
+    EXPECT_EQ(ReadBytes(m_source), "old");
+    EXPECT_EQ(ReadBytes(other), "old");
+    EXPECT_EQ(ReadBytes(m_result), "new");
+
+    // With its other name gone (which counts as a change: the result is made again) it is replaced.
+    ASSERT_EQ(::unlink(other.c_str()), 0);
+    WriteBytes(m_result, "new");
+    EXPECT_TRUE(PutResultInPlace(m_source, m_result));
+    EXPECT_EQ(ReadBytes(m_source), "new");
 }
 
 } // namespace

@@ -728,26 +728,34 @@ void tst_CMainRun::applyAllAnsweredNoChangesNothing()
 
 void tst_CMainRun::applyAllKeepsBothFilesWhenSourceCannotBeReplaced_data()
 {
-    QTest::addColumn<bool>("readOnlyFolder");
-    QTest::newRow("read-only folder") << true;
-    QTest::newRow("folder in the source's place") << false;
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("read-only folder") << "read-only folder";
+    QTest::newRow("folder in the source's place") << "folder";
+    // Its other name would keep the old text.
+    QTest::newRow("source with a second name") << "second name";
 }
 
 void tst_CMainRun::applyAllKeepsBothFilesWhenSourceCannotBeReplaced()
 {
-    QFETCH(bool, readOnlyFolder);
+    QFETCH(QString, obstacle);
 
+    const bool readOnlyFolder = obstacle == "read-only folder";
     if (readOnlyFolder && ::geteuid() == 0)
         QSKIP("every folder can be written as root");
     ListPages(3, 2000);
     StartRun();
     WaitForIdle();
     const QStringList before = BeforeTexts(), after = AfterTexts();
+    const std::string secondName = Tree() + "/second name.txt";
     if (readOnlyFolder) {
         QVERIFY(::chmod(Tree().c_str(), 0555) == 0);
-    } else {
+    } else if (obstacle == "folder") {
         QVERIFY(bf::RemoveFile(Source(1)));
         QVERIFY(::mkdir(Source(1).c_str(), 0755) == 0);
+    } else {
+        QVERIFY(::link(Source(1).c_str(), secondName.c_str()) == 0);
+        // Made again, so the result is newer than the source's new name and only the name counts.
+        QVERIFY(bf::WriteFileBytes(Result(1), Cleaned(1)));
     }
 
     CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
@@ -759,16 +767,18 @@ void tst_CMainRun::applyAllKeepsBothFilesWhenSourceCannotBeReplaced()
             QVERIFY2(FileBytes(Result(row)) == QByteArray::fromStdString(Cleaned(row)), name);
             QCOMPARE(List()->BeforeText(row), before[row]);
             QCOMPARE(List()->AfterText(row), after[row]);
-            if (readOnlyFolder)
-                QVERIFY2(FileBytes(Source(row)) == QByteArray::fromStdString(m_pages[row]), name);
-            else
+            if (obstacle == "folder")
                 QVERIFY(bf::test::SnapshotFolder(Tree()).at(List()->Name(row)) == "<folder>");
+            else
+                QVERIFY2(FileBytes(Source(row)) == QByteArray::fromStdString(m_pages[row]), name);
         } else {
             QVERIFY2(FileBytes(Source(row)) == QByteArray::fromStdString(Cleaned(row)), name);
             QVERIFY2(!HasResult(row), name);
             QCOMPARE(List()->AfterText(row), QString());
         }
     }
+    if (obstacle == "second name")
+        QCOMPARE(FileBytes(secondName), QByteArray::fromStdString(m_pages[1]));
     if (readOnlyFolder)
         QVERIFY(::chmod(Tree().c_str(), 0755) == 0);
 }

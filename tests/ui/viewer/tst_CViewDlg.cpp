@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <string>
+#include <unistd.h>
 
 using bf::test::FileBytes;
 using bf::test::MakeTree;
@@ -68,6 +69,7 @@ private slots:
     void applyReplacesAnUncheckedRow();
     void applyAfterApplyAllChangesNothing();
     void applyWaitsForTheRunToEnd();
+    void applyLeavesAPageWithASecondName();
     void closingDeletesTheViewer();
 
 private:
@@ -499,6 +501,37 @@ void tst_CViewDlg::applyWaitsForTheRunToEnd()
     CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
     QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewApply), Qt::LeftButton);
     QCOMPARE(FileBytes(Tree() + "/a.htm"), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
+}
+
+void tst_CViewDlg::applyLeavesAPageWithASecondName()
+{
+    StartWithResults();
+    const std::string page = Tree() + "/a.htm", result = Tree() + "/~clean_a.htm";
+    const std::string secondName = Tree() + "/a second name.txt";
+    QVERIFY(::link(page.c_str(), secondName.c_str()) == 0);
+    // Made again, so the result is newer than the page's new name and only the name counts.
+    QVERIFY(bf::WriteFileBytes(result, "<p>\r\n\tnew\r\n</p>\r\n"));
+    CViewDlg* viewer = OpenFromList(0);
+    QVERIFY(viewer);
+
+    // Its second name would keep the old text: the page stays, and the row shows it unapplied.
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewApply), Qt::LeftButton);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
+    QCOMPARE(FileBytes(page), QByteArrayLiteral("<P>old</P>\r\n"));
+    QCOMPARE(FileBytes(secondName), QByteArrayLiteral("<P>old</P>\r\n"));
+    QCOMPARE(FileBytes(result), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
+    QCOMPARE(List()->AfterText(0), QStringLiteral("17"));
+    QCOMPARE(SourceBox(viewer)->toPlainText(), QStringLiteral("<P>old</P>\n"));
+
+    // Without it the page is replaced.
+    QVERIFY(::unlink(secondName.c_str()) == 0);
+    QVERIFY(bf::WriteFileBytes(result, "<p>\r\n\tnew\r\n</p>\r\n"));
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewApply), Qt::LeftButton);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
+    QCOMPARE(FileBytes(page), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
+    QCOMPARE(List()->AfterText(0), QString());
 }
 
 void tst_CViewDlg::closingDeletesTheViewer()
