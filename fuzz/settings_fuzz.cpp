@@ -54,6 +54,19 @@ std::string Erased(std::string text, char c)
     return text;
 }
 
+/// `text` with each line end (CR LF, LF or a lone CR) as one LF.
+std::string LfLineEnds(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            out += text[i];
+        else if (i + 1 == text.size() || text[i + 1] != '\n')
+            out += '\n';
+    }
+    return out;
+}
+
 /// True when every CR is followed by an LF and every LF follows a CR: the form the writers give.
 bool OnlyCrLfLineEnds(std::string_view text)
 {
@@ -208,11 +221,12 @@ std::vector<std::string> AfterChoosing(const std::vector<std::string>& history, 
 std::vector<std::string> CheckHistoryRead(std::string_view file)
 {
     const std::vector<std::string> history = ReadFolderHistory(HomePath(kFolderHistoryFileName));
-    Require(history.size() <= static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')) + 1,
+    const std::string lines = LfLineEnds(file);
+    Require(history.size() <= static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1,
             "more entries than lines");
     for (const std::string& entry : history) {
         Require(!entry.empty() && entry != kBrowseItemText, "an empty or browse entry");
-        Require(TrimmedWhiteSpace(entry) == entry && entry.find('\n') == std::string::npos,
+        Require(TrimmedWhiteSpace(entry) == entry && entry.find_first_of("\r\n") == std::string::npos,
                 "entry not one trimmed line");
     }
     return history;
@@ -300,7 +314,7 @@ void FuzzTagLists(std::string_view input, std::uint8_t key)
         const std::string& text = *loaded[i];
         const std::string_view upToNul = raw[i].substr(0, raw[i].find('\0'));
         Require(OnlyCrLfLineEnds(text) && text.find('\0') == std::string::npos, "loaded text not in CR LF lines");
-        Require(Erased(text, '\r') == Erased(std::string(upToNul), '\r'), "loaded text lost or gained a byte");
+        Require(Erased(text, '\r') == LfLineEnds(upToNul), "loaded text lost or gained a byte");
         CheckTagList(text);
     }
     Require(SaveTagLists(level, texts), "tag-list save failed");
