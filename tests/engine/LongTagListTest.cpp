@@ -4,15 +4,12 @@
 #include "engine/CHtmlFormatter.h"
 #include "tests/engine/FormatCheck.h"
 #include "tests/engine/ReferenceFormatter.h"
+#include "tests/support/SupportTestHelpers.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <new>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace bf::test {
 namespace {
@@ -48,47 +45,24 @@ long StatusKb(const char* key)
 
 // 50,000 names of some 8 bytes each, 390 kB. Setting them up once took 450 MB, as the square of
 // their number; now the lists, their lookup tables and what building them needs on the way stay
-// below 64 bytes of memory for every byte of text.
+// below 64 bytes of memory for every byte of text (some 40 today).
 TEST(LongTagListTest, SettingUpListsCostsMemoryInProportionToTheirSize)
 {
     if (!kMemoryMeasurable)
         GTEST_SKIP() << "resident memory is not measurable under a sanitizer";
     const std::string block = NumberedNames("N", 50000);
     const long boundKb = static_cast<long>(64 * block.size() / 1024);
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        ::close(report[0]);
-        // A list that grows out of bounds ends in bad_alloc here, not in the machine's swap.
-        const rlimit space{static_cast<rlim_t>(StatusKb("VmSize") + 1024 * 1024) * 1024,
-                           static_cast<rlim_t>(StatusKb("VmSize") + 1024 * 1024) * 1024};
-        ::setrlimit(RLIMIT_AS, &space);
-        std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts from here
-        const long before = StatusKb("VmHWM");
-        long grown = -1;
-        try {
-            CHtmlFormatter f;
-            f.SetTagLists(block, "", "");
-            grown = StatusKb("VmHWM") - before;
-        } catch (const std::bad_alloc&) {
-        }
-        const std::string figure = std::to_string(grown);
-        (void)!::write(report[1], figure.data(), figure.size());
-        ::_exit(0);
-    }
-    ::close(report[1]);
-    char buffer[32] = {};
-    const ssize_t n = ::read(report[0], buffer, sizeof buffer - 1);
-    ::close(report[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child ended badly";
-    ASSERT_GT(n, 0);
-    const long grownKb = std::stol(buffer);
-    ASSERT_NE(grownKb, -1) << "setting up the lists ran out of memory";
-    EXPECT_LE(grownKb, boundKb) << "for a list of " << block.size() / 1024 << " kB";
+    EXPECT_EQ(InChildProcess([&]() -> std::string {
+                  std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts from here
+                  const long before = StatusKb("VmHWM");
+                  CHtmlFormatter f;
+                  f.SetTagLists(block, "", "");
+                  const long grownKb = StatusKb("VmHWM") - before;
+                  if (grownKb > boundKb)
+                      return "took " + std::to_string(grownKb) + " kB, bound " + std::to_string(boundKb) + " kB";
+                  return "";
+              }),
+              "");
 }
 
 TEST(LongTagListTest, LongListsFindTheirNames)
