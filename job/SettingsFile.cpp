@@ -102,7 +102,7 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<
             settings.m_nWidth = ParseSettingsNumber(value);
         else if (key == "HEIGHT")
             settings.m_nHeight = ParseSettingsNumber(value);
-        else
+        else if (!key.empty()) // " = x" names no key
             extras.Keep(key, line);
     }
     CloseTextFile(reader);

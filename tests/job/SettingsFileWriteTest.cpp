@@ -105,9 +105,10 @@ TEST_F(SettingsFileWriteTest, SizeRewriteKeepsWhatTheWholeWriteStored)
 // versions must outlive a save of the whole file.
 TEST_F(SettingsFileWriteTest, KeepsTheLinesOfOtherKeysAfterTheSeven)
 {
-    WriteBytes(m_path, "HOMEPAGE=https://example.org/\r\nFOLDER=/old\r\ncolor = red\r\nLEVEL=1\r\n"
-                       "no equals sign\r\n=orphan\r\nHomePage=file:///doc/index.html\rWIDTH=900\nHEIGHT=700\r\n"
-                       "NEWKEY=a=b\r\n");
+    WriteBytes(m_path,
+               "HOMEPAGE=https://example.org/\r\nFOLDER=/old\r\ncolor = red\r\nLEVEL=1\r\n"
+               "no equals sign\r\n=orphan\r\n \t= no key\r\nHomePage=file:///doc/index.html\rWIDTH=900\nHEIGHT=700\r\n"
+               "NEWKEY=a=b\r\n");
     AppSettings s;
     std::vector<std::string> extra;
     ReadSettingsFile(m_path, s, &extra);
