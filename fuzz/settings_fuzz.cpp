@@ -177,6 +177,25 @@ void CheckSettingsWrite(const AppSettings& read)
     Require(ReadSettings({"/other", false, 9, true, true, 1, 1}) == want, "whole write changed a setting");
 }
 
+/// The lines of other keys in the input come back after a whole write that keeps them, after the
+/// seven, unchanged and in their order.
+void CheckExtraLinesKept(std::string_view input)
+{
+    PutFile(kSettingsFileName, input);
+    AppSettings read;
+    std::vector<std::string> extra;
+    ReadSettingsFile(HomePath(kSettingsFileName), read, &extra);
+    Require(WriteSettingsFile(HomePath(kSettingsFileName), read, extra), "whole write with other keys failed");
+    const std::string file = FileBytes(kSettingsFileName);
+    Require(OnlyCrLfLineEnds(file) &&
+                static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')) == 7 + extra.size(),
+            "not the seven lines and the other keys'");
+    AppSettings again;
+    std::vector<std::string> extraAgain;
+    ReadSettingsFile(HomePath(kSettingsFileName), again, &extraAgain);
+    Require(again == read && extraAgain == extra, "a whole write changed the lines of other keys");
+}
+
 /// Rewrites the sizes: the file then reads as before but for the new sizes, and holds CR LF only.
 void CheckSizeRewrite(std::string_view input, int width, int height)
 {
@@ -197,6 +216,7 @@ void FuzzSettings(std::string_view input, std::uint8_t key)
 {
     PutFile(kSettingsFileName, input);
     CheckSettingsWrite(CheckSettingsRead());
+    CheckExtraLinesKept(input);
     CheckSizeRewrite(input, 400 + 3 * key, 300 + 2 * key);
     CheckAndEmptyFolder({std::string(kSettingsFileName)});
 }
