@@ -48,13 +48,26 @@ void CTagIndex::Build(const CTagList& block, const CTagList& fcr, const CTagList
     const std::pair<const CTagList*, Bit> lists[] = {
         {&block, kBlock}, {&fcr, kFcr}, {&bcr, kBcr}, {&verbatim, kVerbatim}};
     std::size_t entries = 0;
-    for (const auto& [list, bit] : lists)
+    bool ascii = true;
+    for (const auto& [list, bit] : lists) {
         entries += list->Entries().size();
+        for (const std::string& entry : list->Entries())
+            ascii = ascii && std::all_of(entry.begin(), entry.end(), [](char c) { return (c & 0x80) == 0; });
+    }
     std::size_t slots = 16;
-    while (slots < entries * 4) // at most a quarter full: probes stay short, one slot stays free
+    while (slots < entries * 2) // at most half full: probes stay short, one slot stays free
         slots *= 2;
+    // A name with a byte from 0x80 up folds into one with such a byte in every encoding, so it
+    // never equals an ASCII entry: lists of ASCII names give the same answers in all three.
+    m_tableOf = ascii ? std::array<std::uint8_t, 3>{0, 0, 0} : std::array<std::uint8_t, 3>{0, 1, 2};
     for (PageEncoding enc : {PageEncoding::TwoByte, PageEncoding::ShiftJis, PageEncoding::Utf8}) {
-        Table& table = m_byEncoding[static_cast<std::size_t>(enc)];
+        const std::size_t at = static_cast<std::size_t>(enc);
+        Table& table = m_byEncoding[at];
+        if (TableOf(enc) != at) {
+            table = Table();
+            m_keysByEncoding[at] = CTagKeyTable();
+            continue;
+        }
         table.keys.assign(slots, std::string());
         table.bits.assign(slots, 0);
         table.mask = slots - 1;
@@ -98,7 +111,7 @@ void CTagIndex::BuildKeys(PageEncoding enc, const CTagList& block, const std::ve
         if (bits != 0)
             keyed.emplace_back(tagkey::FoldedKeyOf(name.data(), name.size()), bits);
     }
-    m_keysByEncoding[static_cast<std::size_t>(enc)].Build(keyed);
+    m_keysByEncoding[TableOf(enc)].Build(keyed);
 }
 
 std::uint8_t CTagIndex::ToBits(const TagTraits& traits)
@@ -119,7 +132,7 @@ std::uint8_t CTagIndex::ToBits(const TagTraits& traits)
 
 TagTraits CTagIndex::Lookup(std::string_view name, PageEncoding enc, std::string& folded) const
 {
-    const Table& table = m_byEncoding[static_cast<std::size_t>(enc)];
+    const Table& table = m_byEncoding[TableOf(enc)];
     TagTraits traits;
     // Longer than every entry (and than "/" + every entry): matches nothing, so a huge name
     // costs no copy.

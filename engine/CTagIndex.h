@@ -60,10 +60,7 @@ public:
     std::uint8_t ClassifyKey(const TagKey& key, PageEncoding enc) const { return KeyFinder(enc).Find(key); }
 
     /// The same lookups for a loop that keeps the table's fields at hand.
-    CTagKeyTable::Finder KeyFinder(PageEncoding enc) const
-    {
-        return m_keysByEncoding[static_cast<std::size_t>(enc)].MakeFinder();
-    }
+    CTagKeyTable::Finder KeyFinder(PageEncoding enc) const { return m_keysByEncoding[TableOf(enc)].MakeFinder(); }
 
     static std::uint8_t ToBits(const TagTraits& traits);
 
@@ -91,9 +88,14 @@ private:
 
     void BuildKeys(PageEncoding enc, const CTagList& block, const std::vector<const CTagList*>& lists);
 
+    std::size_t TableOf(PageEncoding enc) const { return m_tableOf[static_cast<std::size_t>(enc)]; }
+
     std::array<Table, 3> m_byEncoding;
     /// Every short name with a nonzero TagBit set, by key.
     std::array<CTagKeyTable, 3> m_keysByEncoding;
+    /// Which of the tables serve each encoding: lists of ASCII names fold alike in all three, so
+    /// one table serves them all.
+    std::array<std::uint8_t, 3> m_tableOf = {0, 1, 2};
 };
 
 } // namespace bf

@@ -54,6 +54,19 @@ std::string Erased(std::string text, char c)
     return text;
 }
 
+/// `text` with each line end (CR LF, LF or a lone CR) as one LF.
+std::string LfLineEnds(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            out += text[i];
+        else if (i + 1 == text.size() || text[i + 1] != '\n')
+            out += '\n';
+    }
+    return out;
+}
+
 /// True when every CR is followed by an LF and every LF follows a CR: the form the writers give.
 bool OnlyCrLfLineEnds(std::string_view text)
 {
@@ -164,6 +177,25 @@ void CheckSettingsWrite(const AppSettings& read)
     Require(ReadSettings({"/other", false, 9, true, true, 1, 1}) == want, "whole write changed a setting");
 }
 
+/// The lines of other keys in the input come back after a whole write that keeps them, after the
+/// seven, unchanged and in their order.
+void CheckExtraLinesKept(std::string_view input)
+{
+    PutFile(kSettingsFileName, input);
+    AppSettings read;
+    std::vector<std::string> extra;
+    ReadSettingsFile(HomePath(kSettingsFileName), read, &extra);
+    Require(WriteSettingsFile(HomePath(kSettingsFileName), read, extra), "whole write with other keys failed");
+    const std::string file = FileBytes(kSettingsFileName);
+    Require(OnlyCrLfLineEnds(file) &&
+                static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')) == 7 + extra.size(),
+            "not the seven lines and the other keys'");
+    AppSettings again;
+    std::vector<std::string> extraAgain;
+    ReadSettingsFile(HomePath(kSettingsFileName), again, &extraAgain);
+    Require(again == read && extraAgain == extra, "a whole write changed the lines of other keys");
+}
+
 /// Rewrites the sizes: the file then reads as before but for the new sizes, and holds CR LF only.
 void CheckSizeRewrite(std::string_view input, int width, int height)
 {
@@ -184,6 +216,7 @@ void FuzzSettings(std::string_view input, std::uint8_t key)
 {
     PutFile(kSettingsFileName, input);
     CheckSettingsWrite(CheckSettingsRead());
+    CheckExtraLinesKept(input);
     CheckSizeRewrite(input, 400 + 3 * key, 300 + 2 * key);
     CheckAndEmptyFolder({std::string(kSettingsFileName)});
 }
@@ -208,11 +241,12 @@ std::vector<std::string> AfterChoosing(const std::vector<std::string>& history, 
 std::vector<std::string> CheckHistoryRead(std::string_view file)
 {
     const std::vector<std::string> history = ReadFolderHistory(HomePath(kFolderHistoryFileName));
-    Require(history.size() <= static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')) + 1,
+    const std::string lines = LfLineEnds(file);
+    Require(history.size() <= static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1,
             "more entries than lines");
     for (const std::string& entry : history) {
         Require(!entry.empty() && entry != kBrowseItemText, "an empty or browse entry");
-        Require(TrimmedWhiteSpace(entry) == entry && entry.find('\n') == std::string::npos,
+        Require(TrimmedWhiteSpace(entry) == entry && entry.find_first_of("\r\n") == std::string::npos,
                 "entry not one trimmed line");
     }
     return history;
@@ -300,7 +334,7 @@ void FuzzTagLists(std::string_view input, std::uint8_t key)
         const std::string& text = *loaded[i];
         const std::string_view upToNul = raw[i].substr(0, raw[i].find('\0'));
         Require(OnlyCrLfLineEnds(text) && text.find('\0') == std::string::npos, "loaded text not in CR LF lines");
-        Require(Erased(text, '\r') == Erased(std::string(upToNul), '\r'), "loaded text lost or gained a byte");
+        Require(Erased(text, '\r') == LfLineEnds(upToNul), "loaded text lost or gained a byte");
         CheckTagList(text);
     }
     Require(SaveTagLists(level, texts), "tag-list save failed");

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace bf {
 
@@ -28,6 +29,32 @@ std::string NumberLine(std::string_view key, int number)
 {
     return std::string(key) + "=" + std::to_string(number);
 }
+
+/// The key of a settings line, as SplitSettingsLine gives it; empty for a line without one.
+std::string KeyOf(std::string_view line)
+{
+    std::string key, value;
+    return SplitSettingsLine(line, key, value) ? key : std::string();
+}
+
+/// Lines of keys the program does not read: one for each key, the last in the place of the first.
+class CExtraLines
+{
+public:
+    void Keep(const std::string& key, const std::string& line)
+    {
+        const auto [at, isNew] = m_placeOf.try_emplace(key, m_lines.size());
+        if (isNew)
+            m_lines.push_back(line);
+        else
+            m_lines[at->second] = line;
+    }
+    std::vector<std::string> Take() { return std::move(m_lines); }
+
+private:
+    std::vector<std::string> m_lines;
+    std::unordered_map<std::string, std::size_t> m_placeOf;
+};
 
 } // namespace
 
@@ -49,10 +76,11 @@ int ParseSettingsNumber(std::string_view text)
     return static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
 }
 
-void ReadSettingsFile(std::string_view path, AppSettings& settings)
+void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<std::string>* extraLines)
 {
     settings.m_nWidth = 0;
     settings.m_nHeight = 0;
+    CExtraLines extras;
     CTextFileReader reader;
     std::string line, key, value;
     while (ReadTextLine(reader, path, line)) {
@@ -66,14 +94,20 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings)
             settings.m_bNoTab = IsTrue(value);
         else if (key == "SUBFOLDER")
             settings.m_bSubFolder = IsTrue(value);
-        else if (key == "LEVEL")
-            settings.m_nLevel = ParseSettingsNumber(value);
-        else if (key == "WIDTH")
+        else if (key == "LEVEL") {
+            // A level without tag lists would show empty editors and save lists nobody can reach.
+            const int level = ParseSettingsNumber(value);
+            settings.m_nLevel = level >= kMinLevel && level <= kMaxLevel ? level : kMinLevel;
+        } else if (key == "WIDTH")
             settings.m_nWidth = ParseSettingsNumber(value);
         else if (key == "HEIGHT")
             settings.m_nHeight = ParseSettingsNumber(value);
+        else if (!key.empty()) // " = x" names no key
+            extras.Keep(key, line);
     }
     CloseTextFile(reader);
+    if (extraLines)
+        *extraLines = extras.Take();
     settings.m_nWidth = std::max(settings.m_nWidth, kMinSettingsWidth);
     settings.m_nHeight = std::max(settings.m_nHeight, kMinSettingsHeight);
 }
@@ -85,9 +119,20 @@ std::vector<std::string> SettingsFileLines(const AppSettings& s)
             NumberLine("HEIGHT", s.m_nHeight)};
 }
 
-bool WriteSettingsFile(std::string_view path, const AppSettings& s)
+bool WriteSettingsFile(std::string_view path, const AppSettings& s, const std::vector<std::string>& extraLines)
 {
-    return ReplaceFileLines(path, SettingsFileLines(s));
+    std::vector<std::string> lines = SettingsFileLines(s);
+    std::vector<std::string> ownKeys;
+    for (const std::string& line : lines)
+        ownKeys.push_back(KeyOf(line));
+    // A key the program writes itself is written once, with its present value, however the
+    // extra lines came to hold it.
+    for (const std::string& extra : extraLines) {
+        const std::string key = KeyOf(extra);
+        if (!key.empty() && std::find(ownKeys.begin(), ownKeys.end(), key) == ownKeys.end())
+            lines.push_back(extra);
+    }
+    return ReplaceFileLines(path, lines);
 }
 
 bool RewriteWindowSize(std::string_view path, int width, int height)

@@ -36,18 +36,26 @@ bool SplitSettingsLine(std::string_view line, std::string& key, std::string& val
 /// digits up to the first other character; none give 0), clamped to the range of int.
 int ParseSettingsNumber(std::string_view text);
 
+/// The levels there are tag lists for; a LEVEL outside them reads as the first.
+inline constexpr int kMinLevel = 0;
+inline constexpr int kMaxLevel = 2;
+
 /// Reads the settings file at `path` into `settings`: keys it names take their last value,
-/// others keep theirs; a missing or unreadable file changes nothing but the size, which is
-/// raised to at least 565 x 468 (after being cleared, so only the file can make it larger).
-void ReadSettingsFile(std::string_view path, AppSettings& settings);
+/// others keep theirs; a LEVEL outside 0 to 2 reads as 0. A missing or unreadable file changes
+/// nothing but the size, which is raised to at least 565 x 468 (after being cleared, so only the
+/// file can make it larger). When `extraLines` is given it receives the file's "KEY=value" lines
+/// of other keys (HOMEPAGE, say), as read and in file order, one for each key: the last line of a
+/// key given twice, in the place of its first.
+void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<std::string>* extraLines = nullptr);
 
 /// The seven lines of a whole settings file, without line ends, in the order FOLDER, SUBFOLDER,
 /// LEVEL, UPPER, NOTAB, WIDTH, HEIGHT; flags as "TRUE" or "FALSE", numbers in decimal.
 std::vector<std::string> SettingsFileLines(const AppSettings& s);
 
-/// Replaces the settings file at `path` by SettingsFileLines with CR LF line ends, in one step:
-/// the file holds the old settings or the new ones, never a part. False (old file kept) on failure.
-bool WriteSettingsFile(std::string_view path, const AppSettings& s);
+/// Replaces the settings file at `path` by SettingsFileLines followed by those of `extraLines`
+/// (see ReadSettingsFile) whose key is none of theirs, with CR LF line ends, in one step: the file
+/// holds the old settings or the new ones, never a part. False (old file kept) on failure.
+bool WriteSettingsFile(std::string_view path, const AppSettings& s, const std::vector<std::string>& extraLines = {});
 
 /// Rewrites the size lines of the settings file at `path`, keeping the others: every WIDTH or
 /// HEIGHT line (key compared as ReadSettingsFile does) becomes "WIDTH=<width>" or

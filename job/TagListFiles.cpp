@@ -20,7 +20,7 @@ std::string LoadTagListFile(const std::string& name)
     const std::string path = SettingsFileToRead(name);
     if (path.empty())
         return {};
-    return ToCrLf(ReadTextFile(path));
+    return ToCrLf(ReadTextFile(path, kMaxTagListFileBytes));
 }
 
 bool SaveTagListFile(const std::string& name, std::string_view text)

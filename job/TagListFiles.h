@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace bf {
+
+/// The largest tag-list file read: a million names of 15 bytes. The shipped lists hold a few
+/// hundred bytes, and HTML has some hundred tag names, so no list anyone keeps comes near it;
+/// it only keeps a runaway file from filling the memory (each byte of a list costs some tens of
+/// bytes of lookup tables).
+inline constexpr std::uint64_t kMaxTagListFileBytes = std::uint64_t{16} << 20;
 
 /// The three editable tag-list texts of one level, lines ended by CR LF.
 struct TagListTexts
@@ -19,8 +26,9 @@ std::string FCrTagsFileName(int level);
 std::string BCrTagsFileName(int level);
 
 /// Reads the three files of `level` from the settings folder, each missing one from the shipped
-/// copy (SettingsFileToRead): every CR dropped, the text cut at its first NUL byte, each LF made
-/// CR LF. A file missing from both, or unreadable, gives an empty text.
+/// copy (SettingsFileToRead): the text cut at its first NUL byte, each line end (CR LF, LF or a
+/// lone CR) made CR LF. A file missing from both, unreadable, not a regular file or larger than
+/// kMaxTagListFileBytes gives an empty text.
 TagListTexts LoadTagLists(int level);
 
 /// Writes the three texts to the files of `level` in the settings folder, creating the folder

@@ -6,7 +6,9 @@
 #include "support/Paths.h"
 #include "support/PosixIo.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,6 +58,29 @@ bool QueryStatus(const std::string& path, FileStatus& status)
     status.m_mtime = st.st_mtime;
     status.m_atime = st.st_atime;
     return true;
+}
+
+/// Reads `fd` to its end into `data`, in a buffer of `first` bytes at the start that doubles as
+/// it fills, up to `limit` bytes. False when reading fails; `data` then holds what was read.
+bool ReadToEnd(int fd, std::size_t first, std::size_t limit, std::string& data)
+{
+    data.assign(std::min(std::max<std::size_t>(first, 1), limit), '\0');
+    std::size_t used = 0;
+    bool ok = true;
+    while (used < limit) {
+        if (used == data.size())
+            data.resize(data.size() <= limit / 2 ? data.size() * 2 : limit);
+        const ssize_t n = ::read(fd, data.data() + used, data.size() - used);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        used += static_cast<std::size_t>(n);
+    }
+    data.resize(used);
+    return ok;
 }
 
 } // namespace
@@ -119,22 +144,33 @@ std::optional<std::string> ReadFileBytes(std::string_view path)
             return std::nullopt;
         // The size is only a first guess: the file is read to its end, however long it is then.
         // Files of /proc and the like report 0 and still have content.
-        std::string data(S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 4096, '\0');
-        std::size_t used = 0;
-        for (;;) {
-            if (used == data.size())
-                data.resize(data.size() * 2);
-            const ssize_t n = ::read(file.Get(), data.data() + used, data.size() - used);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return std::nullopt;
-            if (n == 0)
-                break;
-            used += static_cast<std::size_t>(n);
-        }
-        data.resize(used);
+        std::string data;
+        if (!ReadToEnd(file.Get(), S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 4096, SIZE_MAX,
+                       data))
+            return std::nullopt;
         return data;
+    });
+}
+
+RegularFileRead ReadRegularFile(std::string_view path, std::uint64_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    return NoThrow([&] {
+        // O_NONBLOCK: opening a FIFO waits for a writer otherwise. It changes nothing for a
+        // regular file, the only kind that is read.
+        UniqueFd file = OpenFile(NormalizedPath(path), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (!file.IsOpen())
+            return RegularFileRead::kCannotOpen;
+        struct stat st;
+        if (::fstat(file.Get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::uint64_t>(st.st_size) > maxBytes)
+            return RegularFileRead::kRefused;
+        // Read to the end, one byte past the bound at most: the file may have grown since fstat.
+        const std::size_t limit = static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, SIZE_MAX - 1)) + 1;
+        std::string data;
+        if (!ReadToEnd(file.Get(), static_cast<std::size_t>(st.st_size) + 1, limit, data) || data.size() == limit)
+            return RegularFileRead::kRefused;
+        bytes = std::move(data);
+        return RegularFileRead::kRead;
     });
 }
 

@@ -60,6 +60,21 @@ bool RemoveFile(std::string_view path);
 /// read to its end (a folder, for example).
 std::optional<std::string> ReadFileBytes(std::string_view path);
 
+/// How ReadRegularFile ended.
+enum class RegularFileRead
+{
+    kRefused,    ///< not a regular file (a folder, a FIFO, a device), larger than the bound, or unreadable;
+                 ///< first, so that running out of memory reads as this
+    kCannotOpen, ///< nothing there, or it cannot be opened for reading
+    kRead,       ///< the whole file is in the bytes
+};
+
+/// Reads the whole regular file at `path` (following symbolic links) into `bytes`, untranslated,
+/// if it holds at most `maxBytes` bytes. Never waits for a writer: a FIFO or a device is refused
+/// without reading from it, and so is a file that grows past `maxBytes` while it is read.
+/// `bytes` is empty unless the result is kRead.
+RegularFileRead ReadRegularFile(std::string_view path, std::uint64_t maxBytes, std::string& bytes);
+
 /// Creates the file at `path` (mode 0666 less the umask) or empties an existing one, then writes
 /// `bytes`. Empty `bytes` leave an empty file. False if the file cannot be opened or any write or
 /// the close fails.

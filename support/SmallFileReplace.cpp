@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bf {
@@ -27,8 +28,41 @@ std::string TemporaryPathOf(const std::string& file)
     return temp;
 }
 
-bool ReplaceWithBytes(const std::string& file, std::string_view bytes)
+// The file a symbolic link at `path` leads to, through any chain of links; `path` itself when it
+// is no link. The file need not exist: a dangling link names the file to create. Empty for a
+// chain of more than 40 links (as the system follows), and for a link to anything but a regular
+// file: a link to a device must not see the device replaced by a file.
+std::string ThroughLinks(std::string path)
 {
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            return path;
+        if (!S_ISLNK(st.st_mode))
+            return hops == 0 || S_ISREG(st.st_mode) ? path : std::string();
+        std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
+            return std::string();
+        target.resize(static_cast<std::size_t>(n));
+        if (target.front() == PathSeparator()) {
+            path = std::move(target);
+            continue;
+        }
+        // A relative target counts from the link's own folder.
+        const std::size_t sep = FindLastChar(path, PathSeparator());
+        path = sep == std::string::npos ? target : path.substr(0, sep + 1) + target;
+    }
+    return std::string();
+}
+
+bool ReplaceWithBytes(const std::string& path, std::string_view bytes)
+{
+    if (!detail::IsSystemPath(path))
+        return false;
+    // A settings file that is a link keeps being one: the file it leads to is replaced, through
+    // a copy beside that file, so the rename stays within one folder.
+    const std::string file = ThroughLinks(path);
     const std::string temp = TemporaryPathOf(file);
     if (!detail::IsSystemPath(temp))
         return false;

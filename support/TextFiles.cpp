@@ -8,68 +8,78 @@
 #include "support/PosixIo.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <optional>
 
 namespace bf {
 
 using detail::NoThrow;
 
-CTextFileReader::~CTextFileReader()
-{
-    Close();
-    std::free(m_pBuffer);
-}
-
 void CTextFileReader::Close()
 {
-    if (m_pFile) {
-        std::fclose(m_pFile);
-        m_pFile = nullptr;
-    }
+    m_state = State::kClosed;
+    m_strBytes = std::string();
+    m_nNext = 0;
 }
 
-std::string ReadTextFile(std::string_view path)
+namespace {
+
+/// Where the line end at `pos` (a CR or an LF) ends: CR LF counts as one.
+std::size_t PastLineEnd(std::string_view text, std::size_t pos)
+{
+    return text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n' ? pos + 2 : pos + 1;
+}
+
+} // namespace
+
+std::string ReadTextFile(std::string_view path, std::uint64_t maxBytes)
 {
     return NoThrow([&] {
-        std::optional<std::string> bytes = ReadFileBytes(path);
-        if (!bytes)
+        std::string bytes;
+        if (ReadRegularFile(path, maxBytes, bytes) != RegularFileRead::kRead)
             return std::string();
-        std::string& text = *bytes;
         // The text is a C string to its users: a NUL byte in the file ends it there.
-        text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
-        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-        return std::move(text);
+        bytes.erase(std::find(bytes.begin(), bytes.end(), '\0'), bytes.end());
+        std::string text;
+        text.reserve(bytes.size());
+        for (std::size_t pos = 0; pos < bytes.size();) {
+            const std::size_t end = std::min(bytes.find_first_of("\r\n", pos), bytes.size());
+            text.append(bytes, pos, end - pos);
+            if (end == bytes.size())
+                break;
+            text += '\n';
+            pos = PastLineEnd(bytes, end);
+        }
+        return text;
     });
 }
 
 bool ReadTextLine(CTextFileReader& reader, std::string_view path, std::string& line)
 {
+    using State = CTextFileReader::State;
     line.clear();
-    if (!reader.IsOpen()) {
-        const std::string file = NormalizedPath(path);
-        if (!detail::IsSystemPath(file))
+    if (reader.m_state == State::kClosed) {
+        switch (ReadRegularFile(path, reader.m_nMaxBytes, reader.m_strBytes)) {
+        case RegularFileRead::kCannotOpen:
             return false;
-        reader.m_pFile = std::fopen(file.c_str(), "rbe");
-        if (!reader.m_pFile)
+        case RegularFileRead::kRefused:
+            reader.m_state = State::kFailed;
             return false;
+        case RegularFileRead::kRead:
+            reader.m_state = State::kReading;
+            reader.m_nNext = 0;
+            break;
+        }
     }
-    const ssize_t n = ::getline(&reader.m_pBuffer, &reader.m_nCapacity, reader.m_pFile);
-    if (n < 0) {
-        if (std::ferror(reader.m_pFile))
-            return false;
+    if (reader.m_state == State::kFailed)
+        return false;
+    const std::string& bytes = reader.m_strBytes;
+    if (reader.m_nNext >= bytes.size()) {
         reader.Close();
         return false;
     }
-    std::size_t len = static_cast<std::size_t>(n);
-    if (len > 0 && reader.m_pBuffer[len - 1] == '\n') {
-        --len;
-        if (len > 0 && reader.m_pBuffer[len - 1] == '\r')
-            --len;
-    }
+    const std::size_t end = std::min(bytes.find_first_of("\r\n", reader.m_nNext), bytes.size());
     return NoThrow([&] {
-        line.assign(reader.m_pBuffer, len);
+        line.assign(bytes, reader.m_nNext, end - reader.m_nNext);
+        reader.m_nNext = end == bytes.size() ? end : PastLineEnd(bytes, end);
         return true;
     });
 }

@@ -2,46 +2,63 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace bf {
 
 // Small text files (settings, folder history, tag lists): bytes in the system code page, written
-// with CR LF line ends, read with either line end. Paths are normalised first. Failure is
+// with CR LF line ends, read with any line end: CR LF, LF or a lone CR. They are read only from
+// regular files of a bounded size (see ReadRegularFile), so a FIFO, a device or a runaway file
+// put in their place reads as a file that cannot be read. Paths are normalised first. Failure is
 // reported by the result alone: nothing is thrown or printed.
 
-/// The open file of one ReadTextLine loop; the caller keeps it for the whole loop. Closes the file
-/// when destroyed.
+/// The largest settings file read: far above any the program writes (the folder history, the
+/// largest, holds 101 lines).
+inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t{1} << 20;
+
+/// The file of one ReadTextLine loop; the caller keeps it for the whole loop. The file is read
+/// whole on the first call, if it holds at most `maxBytes` bytes.
 class CTextFileReader
 {
 public:
-    CTextFileReader() = default;
-    ~CTextFileReader();
+    explicit CTextFileReader(std::uint64_t maxBytes = kMaxSettingsFileBytes) : m_nMaxBytes(maxBytes) {}
     CTextFileReader(const CTextFileReader&) = delete;
     CTextFileReader& operator=(const CTextFileReader&) = delete;
 
-    bool IsOpen() const { return m_pFile != nullptr; }
-    /// Closes the file if it is open; nothing otherwise.
+    /// True from the first call of a loop until its end, and after a file that could be opened
+    /// but not read, until Close().
+    bool IsOpen() const { return m_state != State::kClosed; }
+    /// Ends the loop and lets the file's bytes go; nothing if no loop runs.
     void Close();
 
 private:
     friend bool ReadTextLine(CTextFileReader& reader, std::string_view path, std::string& line);
 
-    std::FILE* m_pFile = nullptr;
-    char* m_pBuffer = nullptr; // getline's buffer, kept from line to line
-    std::size_t m_nCapacity = 0;
+    enum class State
+    {
+        kClosed,
+        kReading,
+        kFailed,
+    };
+
+    std::uint64_t m_nMaxBytes;
+    State m_state = State::kClosed;
+    std::string m_strBytes;
+    std::size_t m_nNext = 0; // where the next line starts
 };
 
-/// The whole file with every CR byte removed, cut at its first NUL byte; empty on failure.
-std::string ReadTextFile(std::string_view path);
+/// The whole file with each line end (CR LF, LF or a lone CR) as one LF, cut at its first NUL
+/// byte; empty on failure, also when the file holds more than `maxBytes` bytes.
+std::string ReadTextFile(std::string_view path, std::uint64_t maxBytes = kMaxSettingsFileBytes);
 
-/// Reads the next line of `path` into `line`, without its LF or CR LF; opens the file through
-/// `reader` on the first call (later calls ignore `path`). A last line without a line end is still
-/// a line; an empty line is an empty string and true. At the end of the file it closes `reader`
-/// and returns false. False also when the file cannot be opened, or when reading fails, which
-/// leaves `reader` open for CloseTextFile.
+/// Reads the next line of `path` into `line`, without its line end (CR LF, LF or a lone CR); reads
+/// the file through `reader` on the first call (later calls ignore `path`). A last line without a
+/// line end is still a line; an empty line is an empty string and true. At the end of the file it
+/// closes `reader` and returns false. False also when the file cannot be opened, and when it
+/// cannot be read (not a regular file, or larger than the reader's bound), which leaves `reader`
+/// open for CloseTextFile.
 bool ReadTextLine(CTextFileReader& reader, std::string_view path, std::string& line);
 
 /// Closes `reader` if it is open; nothing otherwise.

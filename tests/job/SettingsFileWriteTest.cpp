@@ -36,7 +36,7 @@ TEST_F(SettingsFileWriteTest, ReadsBackWhatItWrote)
         {"", true, 0, false, false, 565, 468},
         {"/home/user/site", false, 2, true, true, 1280, 1024},
         {"/ホーム/日本語 フォルダー", true, 1, false, true, 740, 500},
-        {"/a=b==c", false, 7, true, false, 100000, 99999},
+        {"/a=b==c", false, 2, true, false, 100000, 99999},
     };
     for (const AppSettings& want : cases) {
         SCOPED_TRACE(want.m_strFolderText);
@@ -99,6 +99,32 @@ TEST_F(SettingsFileWriteTest, SizeRewriteKeepsWhatTheWholeWriteStored)
     s.m_nWidth = 1000;
     s.m_nHeight = 800;
     EXPECT_EQ(SettingsFileLines(got), SettingsFileLines(s));
+}
+
+// Keys of the program's own beyond the seven (HOMEPAGE, the About box's link) and keys of later
+// versions must outlive a save of the whole file.
+TEST_F(SettingsFileWriteTest, KeepsTheLinesOfOtherKeysAfterTheSeven)
+{
+    WriteBytes(m_path,
+               "HOMEPAGE=https://example.org/\r\nFOLDER=/old\r\ncolor = red\r\nLEVEL=1\r\n"
+               "no equals sign\r\n=orphan\r\n \t= no key\r\nHomePage=file:///doc/index.html\rWIDTH=900\nHEIGHT=700\r\n"
+               "NEWKEY=a=b\r\n");
+    AppSettings s;
+    std::vector<std::string> extra;
+    ReadSettingsFile(m_path, s, &extra);
+    EXPECT_EQ(extra, (std::vector<std::string>{"HomePage=file:///doc/index.html", "color = red", "NEWKEY=a=b"}))
+        << "one line for each key, the last in the place of the first, as read";
+    s.m_strFolderText = "/new";
+    ASSERT_TRUE(WriteSettingsFile(m_path, s, extra));
+    EXPECT_EQ(ReadBytes(m_path), "FOLDER=/new\r\nSUBFOLDER=TRUE\r\nLEVEL=1\r\nUPPER=FALSE\r\nNOTAB=FALSE\r\n"
+                                 "WIDTH=900\r\nHEIGHT=700\r\nHomePage=file:///doc/index.html\r\ncolor = red\r\n"
+                                 "NEWKEY=a=b\r\n");
+
+    // A key the program writes itself is written once, with the value it has now, whatever the
+    // extra lines hold.
+    ASSERT_TRUE(WriteSettingsFile(m_path, s, {"level=2", "HOMEPAGE=x", " FOLDER = /stale", "junk"}));
+    EXPECT_EQ(ReadBytes(m_path), "FOLDER=/new\r\nSUBFOLDER=TRUE\r\nLEVEL=1\r\nUPPER=FALSE\r\nNOTAB=FALSE\r\n"
+                                 "WIDTH=900\r\nHEIGHT=700\r\nHOMEPAGE=x\r\n");
 }
 
 } // namespace

@@ -140,5 +140,51 @@ TEST_F(SmallFileReplaceTest, FailsCleanlyWhereNoFileCanTakeTheName)
     EXPECT_EQ(ReadBytes(m_home / "taken/x"), "x");
 }
 
+// A settings file kept elsewhere behind a link (in a dotfiles folder, say) stays behind the link:
+// the file it leads to is replaced, through a copy beside that file.
+TEST_F(SmallFileReplaceTest, SavesThroughSymbolicLinks)
+{
+    const std::string elsewhere = m_home / "elsewhere";
+    test::MakeFolder(elsewhere);
+    struct Case
+    {
+        const char* name;
+        std::string target; // what the link says
+        std::string file;   // the file it leads to
+        bool exists = true; // the file is there before
+    };
+    const Case cases[] = {
+        {"absolute link", elsewhere + "/Folder.txt", elsewhere + "/Folder.txt"},
+        {"relative link", "elsewhere/Folder.txt", elsewhere + "/Folder.txt"},
+        {"link to a link", "chain.txt", elsewhere + "/Folder.txt"},
+        {"dangling link", "elsewhere/new.txt", elsewhere + "/new.txt", false},
+    };
+    test::MakeSymlink(elsewhere + "/Folder.txt", m_home / "chain.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemoveFile(m_file);
+        RemoveFile(c.file);
+        if (c.exists)
+            WriteBytes(c.file, "old\r\n");
+        test::MakeSymlink(c.target, m_file);
+        EXPECT_TRUE(ReplaceFileLines(m_file, {"new"}));
+        struct stat st;
+        ASSERT_EQ(::lstat(m_file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link was replaced by a file";
+        EXPECT_EQ(ReadBytes(c.file), "new\r\n");
+        EXPECT_FALSE(Exists(elsewhere + "/~" + FileNameOf(c.file)));
+        EXPECT_FALSE(Exists(m_temp));
+    }
+
+    // A link to something that is no regular file is never replaced through: the device stays.
+    RemoveFile(m_file);
+    test::MakeSymlink("/dev/null", m_file);
+    EXPECT_FALSE(ReplaceFileLines(m_file, {"new"}));
+    struct stat st;
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_FALSE(Exists("/dev/~null"));
+}
+
 } // namespace
 } // namespace bf

@@ -31,7 +31,7 @@ protected:
     test::ScopedTempDir m_dir;
 };
 
-TEST_F(TextFilesTest, ReadTextFileDropsEveryCrAndEndsAtTheFirstNul)
+TEST_F(TextFilesTest, ReadTextFileEndsLinesWithLfAndEndsAtTheFirstNul)
 {
     struct Case
     {
@@ -40,9 +40,11 @@ TEST_F(TextFilesTest, ReadTextFileDropsEveryCrAndEndsAtTheFirstNul)
         std::string want;
     };
     const Case cases[] = {
-        {"CR LF and a lone CR", "a\r\nb\rc", "a\nbc"},
+        {"CR LF and a lone CR", "a\r\nb\rc", "a\nb\nc"},
         {"LF stays", "a\nb\n", "a\nb\n"},
-        {"only CRs", "\r\r", ""},
+        {"CR-only line ends", "DIV\rP\rTD\r", "DIV\nP\nTD\n"},
+        {"only CRs", "\r\r", "\n\n"},
+        {"CR before CR LF", "a\r\r\nb", "a\n\nb"},
         {"empty", "", ""},
         {"tag list with NUL padding", std::string("HTML\r\nBODY\r\nTABLE\0\0\0TR\r\n", 24), "HTML\nBODY\nTABLE"},
         {"NUL first", std::string("\0abc", 4), ""},
@@ -71,8 +73,9 @@ TEST_F(TextFilesTest, ReadTextLineGivesEachLineWithoutItsLineEnd)
         {"last line without line end", "a\r\nb", {"a", "b"}},
         {"empty lines", "\r\n\n\r\nx", {"", "", "", "x"}},
         {"empty file", "", {}},
-        {"lone CR is part of the line", "a\rb\r\n", {"a\rb"}},
-        {"only the CR before LF goes", "a\r\r\n", {"a\r"}},
+        {"lone CR ends a line", "a\rb\r\n", {"a", "b"}},
+        {"CR-only line ends", "a\rb\r\rc", {"a", "b", "", "c"}},
+        {"CR before CR LF ends an empty line", "a\r\r\n", {"a", ""}},
         {"NUL inside a line is kept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
         {"japanese", "日本語フォルダ\r\n設定=値\r\n", {"日本語フォルダ", "設定=値"}},
     };
@@ -120,12 +123,47 @@ TEST_F(TextFilesTest, ReadTextLineFailsOnWhatCannotBeRead)
     EXPECT_FALSE(reader.IsOpen());
 }
 
+// What stands where a settings file should be may be anything: none of it may keep a reader
+// waiting or fill the memory; it reads as a file that cannot be read.
+TEST_F(TextFilesTest, ReadsOnlyRegularFilesUpToTheBound)
+{
+    for (const test::FileKind& kind : test::UnreadableFileKinds(kMaxSettingsFileBytes)) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = m_dir / kind.name;
+        kind.make(path);
+        EXPECT_EQ(test::InChildProcess([&]() -> std::string {
+                      if (!ReadTextFile(path).empty())
+                          return "ReadTextFile gave text";
+                      CTextFileReader reader;
+                      std::string line;
+                      if (ReadTextLine(reader, path, line) || !line.empty())
+                          return "ReadTextLine gave a line";
+                      if (!reader.IsOpen())
+                          return "ReadTextLine took it for a missing file";
+                      return "";
+                  }),
+                  "");
+    }
+
+    // A link to a regular file is read through, and so is a file of just the bound.
+    WriteBytes(m_dir / "target.ini", "A=1\r\nB=2\r\n");
+    test::MakeSymlink(m_dir / "target.ini", m_dir / "link.ini");
+    CTextFileReader reader;
+    EXPECT_EQ(ReadAllLines(reader, m_dir / "link.ini"), (std::vector<std::string>{"A=1", "B=2"}));
+    EXPECT_EQ(ReadTextFile(m_dir / "link.ini"), "A=1\nB=2\n");
+    const std::string full(kMaxSettingsFileBytes - 1, 'x');
+    WriteBytes(m_dir / "full.ini", full + "\n");
+    EXPECT_EQ(ReadTextFile(m_dir / "full.ini"), full + "\n");
+    EXPECT_EQ(ReadAllLines(reader, m_dir / "full.ini"), std::vector<std::string>{full});
+    EXPECT_EQ(ReadTextFile(m_dir / "full.ini", 1000), "") << "a smaller bound refuses it";
+}
+
 TEST_F(TextFilesTest, ReadTextLineReadsLongLinesWhole)
 {
     std::string longLine(3 * 1024 * 1024 + 5, 'x');
     longLine.back() = 'y';
     WriteBytes(m_dir / "t.txt", longLine + "\r\nshort\r\n");
-    CTextFileReader reader;
+    CTextFileReader reader(4 << 20); // above the bound of settings files
     const std::vector<std::string> lines = ReadAllLines(reader, m_dir / "t.txt");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], longLine);
@@ -140,7 +178,7 @@ TEST_F(TextFilesTest, ReadTextLineReadsAMillionLines)
         bytes += "line " + std::to_string(i) + (i % 2 ? "\r\n" : "\n");
     WriteBytes(m_dir / "t.txt", bytes);
 
-    CTextFileReader reader;
+    CTextFileReader reader(bytes.size());
     std::string line;
     int n = 0;
     bool inOrder = true;

@@ -231,7 +231,7 @@ void CMainDlg::LoadSettings()
     s.m_nLevel = m_nLevel;
     s.m_bUpper = m_bUpper;
     s.m_bNoTab = m_bNoTab;
-    ReadSettingsFile(SettingsFileToRead(kSettingsFileName), s);
+    ReadSettingsFile(SettingsFileToRead(kSettingsFileName), s, &m_extraSettingsLines);
     // A FOLDER line overrides the history's first folder; without one both stay as they are.
     m_strFolderText = s.m_strFolderText;
     m_strFolder = m_strFolderText;
@@ -261,7 +261,7 @@ void CMainDlg::SaveSettings()
     s.m_bNoTab = m_bNoTab;
     s.m_nWidth = m_nWidth;
     s.m_nHeight = m_nHeight;
-    WriteSettingsFile(SettingsFileToWrite(kSettingsFileName), s);
+    WriteSettingsFile(SettingsFileToWrite(kSettingsFileName), s, m_extraSettingsLines);
 }
 
 void CMainDlg::SaveWindowSize()

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QCheckBox;
 class QLabel;
@@ -140,6 +141,7 @@ private:
     std::string m_strFolder;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    std::vector<std::string> m_extraSettingsLines; ///< settings of other keys, kept for the next save
     int m_nTagLevel = 0;
     int m_nLevel = 0;
 

@@ -81,6 +81,7 @@ private slots:
     void storedSizeOpensAtLeastTheMinimum_data();
     void storedSizeOpensAtLeastTheMinimum();
     void closingDeletesListedResultsOnly();
+    void closingKeepsSettingsOfOtherKeys();
 
     // Layout.
     void growingMovesTheRightControls_data();
@@ -283,6 +284,24 @@ void tst_CMainDlg::storedSizeOpensAtLeastTheMinimum()
                                                      "\r\nHEIGHT=" + QByteArray::number(storedHeight) + "\r\n");
     CloseExpectingNoQuestion();
     QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith(keptLines));
+}
+
+// HOMEPAGE (the About box's link) and keys of later versions outlive a session; a stored level
+// that has no tag lists opens level 0.
+void tst_CMainDlg::closingKeepsSettingsOfOtherKeys()
+{
+    WriteTagLists(0, "B0\r\n", "F0\r\n", "A0\r\n");
+    WriteSettings("HOMEPAGE=https://example.org/help\r\nUPPER=TRUE\rLEVEL=7\r\nfuture key = x=y\r\n"
+                  "HOMEPAGE=https://example.org/\r\n");
+    StartDialog();
+    QVERIFY(Ctl<QCheckBox>(bf::ui::kIdUpper)->isChecked());
+    QCOMPARE(Ctl<QSlider>(bf::ui::kIdLevel)->value(), 0);
+    QCOMPARE(Editor(bf::ui::kIdBlockTags)->toPlainText(), QStringLiteral("B0\n"));
+    CloseExpectingNoQuestion();
+    QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArrayLiteral("FOLDER=\r\nSUBFOLDER=TRUE\r\nLEVEL=0\r\n"
+                                                                   "UPPER=TRUE\r\nNOTAB=FALSE\r\nWIDTH=565\r\n"
+                                                                   "HEIGHT=468\r\nHOMEPAGE=https://example.org/\r\n"
+                                                                   "future key = x=y\r\n"));
 }
 
 void tst_CMainDlg::closingDeletesListedResultsOnly()
