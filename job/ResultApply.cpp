@@ -9,7 +9,20 @@
 
 namespace bf {
 
-bool PutResultInPlace(const std::string& source, const std::string& result)
+namespace {
+
+/// True when `page` changed after `result` was last written. The page's change time, not its
+/// modification time: the latter may be set to anything (an unpacked archive's pages can lie in
+/// the future), the former is always the clock's.
+bool ChangedAfter(const struct stat& page, const struct stat& result)
+{
+    return page.st_ctim.tv_sec > result.st_mtim.tv_sec ||
+           (page.st_ctim.tv_sec == result.st_mtim.tv_sec && page.st_ctim.tv_nsec > result.st_mtim.tv_nsec);
+}
+
+} // namespace
+
+bool PutResultInPlace(const std::string& source, const std::string& result, const std::optional<PageState>& readState)
 {
     // lstat: the rename below would put the result in the place of a link, not of its target.
     struct stat src;
@@ -28,10 +41,7 @@ bool PutResultInPlace(const std::string& source, const std::string& result)
         errno = EINVAL;
         return false;
     }
-    // The source's change time, not its modification time: the latter may be set to anything
-    // (an unpacked archive's pages can lie in the future), the former is always the clock's.
-    if (src.st_ctim.tv_sec > res.st_mtim.tv_sec ||
-        (src.st_ctim.tv_sec == res.st_mtim.tv_sec && src.st_ctim.tv_nsec > res.st_mtim.tv_nsec)) {
+    if (readState ? PageState::From(src) != *readState : ChangedAfter(src, res)) {
         ::close(fd);
         errno = ESTALE;
         return false;

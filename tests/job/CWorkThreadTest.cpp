@@ -26,7 +26,7 @@ struct Reports
 
     CWorkThread::RowDone RowDone()
     {
-        return [this](int row, bool cleaned, std::int64_t size) {
+        return [this](int row, bool cleaned, std::int64_t size, const PageState&) {
             std::lock_guard lock(mutex);
             rows[row] = {cleaned, size};
             order.push_back(row);

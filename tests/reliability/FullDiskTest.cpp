@@ -47,13 +47,13 @@ TEST_F(FullDiskTest, TheWindowsJobAndApplyAllKeepEveryPageWhole)
             SCOPED_TRACE(testing::Message() << budget << " bytes of room" << (noTmpfile ? ", no nameless files" : ""));
             m_site.Populate();
             bf_faults_set(budget, nullptr, nullptr, noTmpfile);
-            const std::vector<bool> cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), true, true);
+            const JobRows cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), true, true);
             bf_faults_clear();
             Tally().faults += bf_faults_injected();
             ++Tally().runs;
             int reported = 0;
-            for (const bool ok : cleaned)
-                reported += ok;
+            for (const auto& ok : cleaned)
+                reported += ok.has_value();
             // A row reported cleaned has its whole result, a row reported failed has none.
             EXPECT_EQ(m_site.Check().results, reported);
             const int applied = ApplyResults(m_site.Paths(), cleaned);

@@ -69,11 +69,11 @@ TEST_F(VanishTest, TheWindowsJobCleansWhatIsThereWhenItsTurnComes)
     m_site.Populate();
     const std::vector<std::string> listed = m_site.Paths();
     const std::vector<std::size_t> failing = ChangeAfterListing();
-    const std::vector<bool> cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
+    const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
     ++Tally().runs;
     Tally().faults += static_cast<long long>(failing.size());
     for (const std::size_t i : failing)
-        EXPECT_FALSE(cleaned[i]) << m_site.Names()[i];
+        EXPECT_FALSE(cleaned[i].has_value()) << m_site.Names()[i];
     ApplyResults(listed, cleaned);
     EXPECT_EQ(m_site.Check().cleaned, m_site.Cleanable());
 }
@@ -102,7 +102,7 @@ TEST_F(VanishTest, AnEditSavedAfterTheRunIsNotOverwrittenByApplyAll)
 {
     m_site.Populate();
     const std::vector<std::string> listed = m_site.Paths();
-    const std::vector<bool> cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
+    const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
     ++Tally().runs;
     // Saved by an editor a moment after the run (later than the file system's clock tick).
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
