@@ -25,6 +25,7 @@ struct Faults
     std::atomic<bool> noTmpfile{false};
     std::atomic<long long> injected{0};
     std::atomic<void (*)(const char*)> onResultLink{nullptr};
+    std::atomic<void (*)(const char*)> onOpenForReading{nullptr};
 };
 
 std::mutex g_mutex; // guards the two texts
@@ -121,7 +122,13 @@ int OpenAt(int dirfd, const char* path, int flags, mode_t mode)
     if ((flags & O_TMPFILE) == O_TMPFILE && TheFaults().noTmpfile)
         return Fail(EOPNOTSUPP);
     static const auto realOpenAt = Real<int (*)(int, const char*, int, ...)>("openat");
-    return realOpenAt(dirfd, path, flags, mode);
+    const int fd = realOpenAt(dirfd, path, flags, mode);
+    if (auto hook = TheFaults().onOpenForReading.load(); hook && fd >= 0 && !OpensForWriting(flags)) {
+        const int error = errno;
+        hook(path);
+        errno = error;
+    }
+    return fd;
 }
 
 } // namespace
@@ -156,6 +163,11 @@ long long bf_faults_injected(void)
 void bf_faults_on_result_link(void (*hook)(const char* name))
 {
     TheFaults().onResultLink = hook;
+}
+
+void bf_faults_on_open_for_reading(void (*hook)(const char* path))
+{
+    TheFaults().onOpenForReading = hook;
 }
 
 ssize_t write(int fd, const void* data, size_t size)
