@@ -26,6 +26,7 @@ struct Faults
     std::atomic<long long> injected{0};
     std::atomic<void (*)(const char*)> onResultLink{nullptr};
     std::atomic<void (*)(const char*)> onOpenForReading{nullptr};
+    std::atomic<void (*)(const char*)> beforeCreate{nullptr};
 };
 
 std::mutex g_mutex; // guards the two texts
@@ -121,6 +122,8 @@ int OpenAt(int dirfd, const char* path, int flags, mode_t mode)
         return Fail(EACCES);
     if ((flags & O_TMPFILE) == O_TMPFILE && TheFaults().noTmpfile)
         return Fail(EOPNOTSUPP);
+    if (auto hook = TheFaults().beforeCreate.load(); hook && (flags & O_CREAT) != 0)
+        hook(path);
     static const auto realOpenAt = Real<int (*)(int, const char*, int, ...)>("openat");
     const int fd = realOpenAt(dirfd, path, flags, mode);
     if (auto hook = TheFaults().onOpenForReading.load(); hook && fd >= 0 && !OpensForWriting(flags)) {
@@ -168,6 +171,11 @@ void bf_faults_on_result_link(void (*hook)(const char* name))
 void bf_faults_on_open_for_reading(void (*hook)(const char* path))
 {
     TheFaults().onOpenForReading = hook;
+}
+
+void bf_faults_before_create(void (*hook)(const char* path))
+{
+    TheFaults().beforeCreate = hook;
 }
 
 ssize_t write(int fd, const void* data, size_t size)

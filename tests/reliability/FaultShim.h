@@ -28,6 +28,9 @@ void bf_faults_on_result_link(void (*hook)(const char* name));
 /// A function called with the path just after a file has been opened for reading only (null:
 /// none): lets a test save a page while it is being read.
 void bf_faults_on_open_for_reading(void (*hook)(const char* path));
+/// A function called with the path just before a file is opened to be created (O_CREAT; null:
+/// none): lets a test plant something under the name a moment before it is taken.
+void bf_faults_before_create(void (*hook)(const char* path));
 
 #ifdef __cplusplus
 }
