@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace bf::test {
@@ -23,12 +26,17 @@ protected:
         WriteTagListFiles(m_home.Path(), 2, ReadableTagLists());
     }
 
-    /// Runs the program on `args`; its exit status, with what it printed in `m_output`.
-    int Run(const std::vector<std::string>& args)
+    /// Runs the program on `args`, with no file it writes allowed to grow past `fileSizeLimit`
+    /// bytes; its exit status, with what it printed in `m_output`.
+    int Run(const std::vector<std::string>& args, std::uint64_t fileSizeLimit = RLIM_INFINITY)
     {
         // The child must not inherit a display.
         const ScopedEnv display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt);
-        const pid_t pid = StartProgram(ProgramPath(), args, m_log);
+        pid_t pid = -1;
+        {
+            const ScopedFileSizeLimit limit(fileSizeLimit);
+            pid = StartProgram(ProgramPath(), args, m_log);
+        }
         EXPECT_GT(pid, 0) << "cannot start " << ProgramPath();
         const int status = pid > 0 ? WaitForProgram(pid) : -1;
         m_output = ReadBytes(m_log);
@@ -67,6 +75,24 @@ TEST_F(ProgramTest, NamesWhatItCouldNotCleanAndExitsWithOne)
     EXPECT_NE(m_output.find(m_site / "missing.html"), std::string::npos) << m_output;
     EXPECT_EQ(ReadBytes(m_site / "bad.html"), kTruncatedPage);
     EXPECT_EQ(ReadBytes(m_site / "good.htm"), CleanedForm(ReadableTagLists(), m_page, true, true));
+    EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});
+}
+
+TEST_F(ProgramTest, APageWhoseResultPassesTheFileSizeLimitFailsAloneAndTheRunGoesOn)
+{
+    // Below and above the size from which the engine writes on a thread of its own.
+    constexpr std::uint64_t kLimit = 256 * 1024;
+    const std::string large = MakeTestPage(6, 600 * 1024, true), huge = MakeTestPage(7, 3 * 1024 * 1024, true);
+    WriteBytes(m_site / "large.html", large);
+    WriteBytes(m_site / "small.html", m_page);
+    WriteBytes(m_site / "huge.html", huge);
+
+    EXPECT_EQ(Run({m_site / "large.html", m_site / "small.html", m_site / "huge.html"}, kLimit), 1) << m_output;
+    for (const char* name : {"large.html", "huge.html"})
+        EXPECT_NE(m_output.find(m_site / name + ": " + std::strerror(EFBIG)), std::string::npos) << m_output;
+    EXPECT_EQ(ReadBytes(m_site / "large.html"), large);
+    EXPECT_EQ(ReadBytes(m_site / "huge.html"), huge);
+    EXPECT_EQ(ReadBytes(m_site / "small.html"), CleanedForm(ReadableTagLists(), m_page, true, true));
     EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});
 }
 
