@@ -2,6 +2,7 @@
 #include "job/CBatchRun.h"
 
 #include "job/BatchReasons.h"
+#include "job/PageState.h"
 #include "job/ResultApply.h"
 #include "job/ResultFiles.h"
 #include "job/ResultWrite.h"
@@ -12,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sys/stat.h>
+#include <optional>
 #include <unistd.h>
 
 namespace bf {
@@ -40,17 +41,6 @@ std::string ResolvedPath(const std::string& path)
 {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : std::string();
-}
-
-/// True while `path` is still the file `earlier` describes, with the same content as far as its
-/// size and times tell.
-bool SameFileState(const std::string& path, const struct stat& earlier)
-{
-    struct stat now;
-    return ::stat(path.c_str(), &now) == 0 && now.st_dev == earlier.st_dev && now.st_ino == earlier.st_ino &&
-           now.st_size == earlier.st_size && now.st_mtim.tv_sec == earlier.st_mtim.tv_sec &&
-           now.st_mtim.tv_nsec == earlier.st_mtim.tv_nsec && now.st_ctim.tv_sec == earlier.st_ctim.tv_sec &&
-           now.st_ctim.tv_nsec == earlier.st_ctim.tv_nsec;
 }
 
 } // namespace
@@ -85,8 +75,10 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
         outcome.m_strReason = "no place for its result";
         return outcome;
     }
-    struct stat before;
-    if (::stat(source.c_str(), &before) != 0) {
+    // Taken before the file is read: someone who saves it while it is being cleaned would lose
+    // that save to the rename, which therefore does not happen then (ESTALE).
+    const std::optional<PageState> before = PageStateOf(source);
+    if (!before) {
         outcome.m_strReason = ReasonOf(errno);
         return outcome;
     }
@@ -98,13 +90,7 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
             outcome.m_strReason = ReasonOf(error);
         return outcome;
     }
-    // Someone who saved the file while it was being cleaned would lose that change to the rename.
-    if (!SameFileState(source, before)) {
-        outcome.m_strReason = ReasonOf(ESTALE);
-        ::unlink(result.c_str());
-        return outcome;
-    }
-    if (!PutResultInPlace(source, result)) {
+    if (!PutResultInPlace(source, result, before)) {
         const int error = errno;
         outcome.m_strReason = WhyNotReplaced(error, source, result);
         if (outcome.m_strReason.empty())

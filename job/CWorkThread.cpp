@@ -4,7 +4,9 @@
 #include "job/ResultWrite.h"
 
 #include <chrono>
+#include <optional>
 #include <system_error>
+#include <unistd.h>
 
 namespace bf {
 
@@ -55,11 +57,19 @@ void CWorkThread::InitInstance()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (!item.m_bChecked)
             continue;
+        // Taken before the page is read, so that a save made while it is cleaned tells.
+        const std::optional<PageState> readState = PageStateOf(item.m_strSource);
         std::int64_t sourceSize = 0, resultSize = 0;
-        const bool cleaned = WriteResultFile(m_formatter, item.m_strSource, item.m_strResult, m_bUpper, m_bIndent,
-                                             &sourceSize, &resultSize);
+        bool cleaned = WriteResultFile(m_formatter, item.m_strSource, item.m_strResult, m_bUpper, m_bIndent,
+                                       &sourceSize, &resultSize);
+        if (cleaned && !readState) {
+            // The page appeared only after its state was looked for: nothing to judge a later
+            // save by, so no result either, as for a page that cannot be read.
+            ::unlink(item.m_strResult.c_str());
+            cleaned = false;
+        }
         if (m_rowDone)
-            m_rowDone(item.m_nRow, cleaned, resultSize);
+            m_rowDone(item.m_nRow, cleaned, resultSize, readState.value_or(PageState{}));
     }
     if (m_jobDone)
         m_jobDone();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/CHtmlFormatter.h"
+#include "job/PageState.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -30,8 +31,9 @@ struct WorkItem
 class CWorkThread
 {
 public:
-    /// A file is done: `cleaned` with the result's size, or not cleaned.
-    using RowDone = std::function<void(int row, bool cleaned, std::int64_t resultSize)>;
+    /// A file is done: `cleaned` with the result's size and the state the page was in when it was
+    /// read (which applying the result compares), or not cleaned.
+    using RowDone = std::function<void(int row, bool cleaned, std::int64_t resultSize, const PageState& readState)>;
     /// The pass has ended, through the whole list or at a stop; the job now waits to be stopped.
     using JobDone = std::function<void()>;
 

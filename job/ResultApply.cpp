@@ -46,9 +46,18 @@ bool KeepPageAttributes(int resultFd, const struct stat& result, const std::stri
     return true;
 }
 
+/// True when `page` changed after `result` was last written. The page's change time, not its
+/// modification time: the latter may be set to anything (an unpacked archive's pages can lie in
+/// the future), the former is always the clock's.
+bool ChangedAfter(const struct stat& page, const struct stat& result)
+{
+    return page.st_ctim.tv_sec > result.st_mtim.tv_sec ||
+           (page.st_ctim.tv_sec == result.st_mtim.tv_sec && page.st_ctim.tv_nsec > result.st_mtim.tv_nsec);
+}
+
 } // namespace
 
-bool PutResultInPlace(const std::string& source, const std::string& result)
+bool PutResultInPlace(const std::string& source, const std::string& result, const std::optional<PageState>& readState)
 {
     // lstat: the rename below would put the result in the place of a link, not of its target.
     struct stat src;
@@ -79,19 +88,20 @@ bool PutResultInPlace(const std::string& source, const std::string& result)
         errno = EINVAL;
         return false;
     }
-    // The source's change time, not its modification time: the latter may be set to anything
-    // (an unpacked archive's pages can lie in the future), the former is always the clock's.
-    if (src.st_ctim.tv_sec > res.st_mtim.tv_sec ||
-        (src.st_ctim.tv_sec == res.st_mtim.tv_sec && src.st_ctim.tv_nsec > res.st_mtim.tv_nsec)) {
-        ::close(fd);
-        errno = ESTALE;
-        return false;
-    }
     const bool kept = KeepPageAttributes(fd, res, source, src);
     const int error = errno;
     ::close(fd);
     if (!kept) {
         errno = error;
+        return false;
+    }
+    // The page is judged last, as it stands now, so that a save made while its attributes were
+    // copied is not lost either.
+    struct stat now;
+    if (::lstat(source.c_str(), &now) != 0)
+        return false;
+    if (readState ? PageState::From(now) != *readState : ChangedAfter(now, res)) {
+        errno = ESTALE;
         return false;
     }
     return std::rename(result.c_str(), source.c_str()) == 0;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "job/PageState.h"
+
+#include <optional>
 #include <string>
 
 namespace bf {
@@ -16,8 +19,10 @@ namespace bf {
 ///   place would find;
 /// - EPERM: the result cannot be given the source's owner or group (only the superuser may give a
 ///   file away), or its mode;
-/// - ESTALE: the source changed after its result was written: the result was made from older
-///   content, and the newer would be lost.
-bool PutResultInPlace(const std::string& source, const std::string& result);
+/// - ESTALE: the source changed since its result was made from it, and the newer content would be
+///   lost. `readState` is the source's state taken before it was read for this result; a source no
+///   longer in that state has changed. Without one (a result of unknown making, left from before),
+///   a source changed after the result was last written has.
+bool PutResultInPlace(const std::string& source, const std::string& result, const std::optional<PageState>& readState);
 
 } // namespace bf

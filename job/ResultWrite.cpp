@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "job/ResultWrite.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,27 +56,64 @@ Outcome WriteNameless(const CHtmlFormatter& formatter, const std::string& source
     return Outcome::Written;
 }
 
-/// Writes the result under its partial name and renames it into place when whole.
+/// Creates a file of its own beside `result` for the result to be written into: "~clean_NAME."
+/// followed by six random letters and ".part". Never an HTML name, and with the result prefix, so
+/// no folder search lists it as a page. Created exclusively, under a name no one else holds: a
+/// name planted there (a link, a second name of another file, the leftover of a killed run) is
+/// never written through or reused. Its descriptor, or -1 with errno set.
+int CreatePartialFile(const std::string& result, std::string& partial)
+{
+    static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> s_count{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint64_t bits = 0;
+        if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+            timespec now{};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            bits = (static_cast<std::uint64_t>(now.tv_sec) << 30) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+                   (static_cast<std::uint64_t>(::getpid()) << 40);
+        }
+        bits = (bits + ++s_count) * 0x9E3779B97F4A7C15ull;
+        std::string name = result + ".";
+        for (int i = 0; i < 6; ++i, bits /= sizeof kLetters - 1)
+            name += kLetters[bits % (sizeof kLetters - 1)];
+        name += ".part";
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd >= 0) {
+            partial = std::move(name);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+/// Writes the result into a partial file of its own and renames it into place when whole.
 bool WriteThroughPartialFile(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
                              bool upperCaseTags, bool indent, std::int64_t* sourceSize, std::int64_t* resultSize)
 {
-    // A partial file left by a killed run is written over: the engine never opens it through a link.
-    const std::string partial = PartialResultPathOf(result);
-    if (formatter.Reformat(source.c_str(), partial.c_str(), sourceSize, resultSize, upperCaseTags, indent) &&
-        std::rename(partial.c_str(), result.c_str()) == 0)
+    std::string partial;
+    const int fd = CreatePartialFile(result, partial);
+    if (fd < 0)
+        return false;
+    bool ok = formatter.ReformatInto(source.c_str(), fd, sourceSize, resultSize, upperCaseTags, indent);
+    int error = errno;
+    // A result that did not reach the disk whole (a failed close included) must not look complete.
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(partial.c_str(), result.c_str()) == 0)
         return true;
-    const int error = errno;
+    if (ok)
+        error = errno;
     ::unlink(partial.c_str());
     errno = error;
     return false;
 }
 
 } // namespace
-
-std::string PartialResultPathOf(const std::string& result)
-{
-    return result + ".part";
-}
 
 bool WriteResultFile(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
                      bool upperCaseTags, bool indent, std::int64_t* sourceSize, std::int64_t* resultSize)

@@ -21,14 +21,16 @@ struct Reports
 {
     std::mutex mutex;
     std::map<int, std::pair<bool, std::int64_t>> rows;
+    std::map<int, PageState> readStates;
     int jobDone = 0;
     std::vector<int> order;
 
     CWorkThread::RowDone RowDone()
     {
-        return [this](int row, bool cleaned, std::int64_t size) {
+        return [this](int row, bool cleaned, std::int64_t size, const PageState& readState) {
             std::lock_guard lock(mutex);
             rows[row] = {cleaned, size};
+            readStates[row] = readState;
             order.push_back(row);
         };
     }
@@ -102,6 +104,7 @@ TEST_F(CWorkThreadTest, CleansTheCheckedRowsAndReportsTheirSizes)
         const std::string want = CleanedForm(kLists, m_pages[static_cast<std::size_t>(item.m_nRow)], false, true);
         EXPECT_EQ(ReadBytes(item.m_strResult), want);
         EXPECT_EQ(reports.rows[item.m_nRow], std::make_pair(true, static_cast<std::int64_t>(want.size())));
+        EXPECT_TRUE(reports.readStates[item.m_nRow] == PageStateOf(item.m_strSource)) << "the page as it was read";
     }
 }
 

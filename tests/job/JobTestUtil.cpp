@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <dirent.h>
@@ -14,6 +15,7 @@
 #include <pwd.h>
 #include <random>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -247,6 +249,28 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
     const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     return error == 0 ? pid : -1;
+}
+
+ScopedFileSizeLimit::ScopedFileSizeLimit(std::uint64_t bytes)
+{
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0) {
+        ADD_FAILURE() << "cannot read the file-size limit";
+        return;
+    }
+    m_ownSoft = limit.rlim_cur;
+    m_ownHard = limit.rlim_max;
+    limit.rlim_cur = std::min<rlim_t>(limit.rlim_cur, bytes);
+    m_bLowered = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    if (!m_bLowered)
+        ADD_FAILURE() << "cannot lower the file-size limit";
+}
+
+ScopedFileSizeLimit::~ScopedFileSizeLimit()
+{
+    const struct rlimit own = {static_cast<rlim_t>(m_ownSoft), static_cast<rlim_t>(m_ownHard)};
+    if (m_bLowered && ::setrlimit(RLIMIT_FSIZE, &own) != 0)
+        ADD_FAILURE() << "cannot restore the file-size limit";
 }
 
 int WaitForProgram(pid_t pid)

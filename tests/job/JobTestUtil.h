@@ -50,6 +50,22 @@ int ModeOf(const std::string& path);
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
                    const std::string& outputPath = {});
 
+/// Lowers this process's file-size limit (RLIMIT_FSIZE) to `bytes` while it lives, for a child
+/// started meanwhile to inherit; this process must write nothing that large meanwhile.
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit(std::uint64_t bytes);
+    ~ScopedFileSizeLimit();
+    ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
+    ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
+
+private:
+    std::uint64_t m_ownSoft = 0;
+    std::uint64_t m_ownHard = 0;
+    bool m_bLowered = false;
+};
+
 /// Waits for the child; its exit status, or 128 + the signal that ended it, or -1.
 int WaitForProgram(pid_t pid);
 

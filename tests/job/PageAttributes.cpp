@@ -12,7 +12,7 @@
 
 namespace bf::test {
 
-PageState StateOf(const std::string& path)
+KeptAttributes StateOf(const std::string& path)
 {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
@@ -20,7 +20,7 @@ PageState StateOf(const std::string& path)
     return {static_cast<int>(st.st_mode & 07777), st.st_uid, st.st_gid, AttributesOf(path)};
 }
 
-std::ostream& operator<<(std::ostream& out, const PageState& state)
+std::ostream& operator<<(std::ostream& out, const KeptAttributes& state)
 {
     out << "mode " << std::oct << state.mode << std::dec << ", owner " << state.uid << ":" << state.gid;
     for (const auto& [name, value] : state.attributes)

@@ -16,19 +16,19 @@ namespace bf::test {
 using Attributes = std::map<std::string, std::string>;
 
 /// A page's mode, owner, group and extended attributes (its access control list among them).
-struct PageState
+struct KeptAttributes
 {
     int mode;
     uid_t uid;
     gid_t gid;
     Attributes attributes;
 
-    bool operator==(const PageState&) const = default;
+    bool operator==(const KeptAttributes&) const = default;
 };
 
 /// The state of `path` itself (not of a link's target); mode -1 when there is nothing.
-PageState StateOf(const std::string& path);
-std::ostream& operator<<(std::ostream& out, const PageState& state);
+KeptAttributes StateOf(const std::string& path);
+std::ostream& operator<<(std::ostream& out, const KeptAttributes& state);
 
 inline constexpr uid_t kOwnOwner = static_cast<uid_t>(-1);
 inline constexpr gid_t kOwnGroup = static_cast<gid_t>(-1);

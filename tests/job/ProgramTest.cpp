@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -30,14 +31,19 @@ protected:
         WriteTagListFiles(m_home.Path(), 2, ReadableTagLists());
     }
 
-    /// Runs the program on `args`, as `user` when one is given; its exit status, with what it
-    /// printed in `m_output`.
-    int Run(const std::vector<std::string>& args, std::optional<OrdinaryUser> user = std::nullopt)
+    /// Runs the program on `args`, as `user` when one is given, with no file it writes allowed to
+    /// grow past `fileSizeLimit` bytes; its exit status, with what it printed in `m_output`.
+    int Run(const std::vector<std::string>& args, std::optional<OrdinaryUser> user = std::nullopt,
+            std::uint64_t fileSizeLimit = RLIM_INFINITY)
     {
         // The child must not inherit a display.
         const ScopedEnv display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt);
-        const pid_t pid =
-            user ? StartProgramAsUser(*user, ProgramPath(), args, m_log) : StartProgram(ProgramPath(), args, m_log);
+        pid_t pid = -1;
+        {
+            const ScopedFileSizeLimit limit(fileSizeLimit);
+            pid =
+                user ? StartProgramAsUser(*user, ProgramPath(), args, m_log) : StartProgram(ProgramPath(), args, m_log);
+        }
         EXPECT_GT(pid, 0) << "cannot start " << ProgramPath();
         const int status = pid > 0 ? WaitForProgram(pid) : -1;
         m_output = ReadBytes(m_log);
@@ -76,6 +82,28 @@ TEST_F(ProgramTest, NamesWhatItCouldNotCleanAndExitsWithOne)
     EXPECT_NE(m_output.find(m_site / "missing.html"), std::string::npos) << m_output;
     EXPECT_EQ(ReadBytes(m_site / "bad.html"), kTruncatedPage);
     EXPECT_EQ(ReadBytes(m_site / "good.htm"), CleanedForm(ReadableTagLists(), m_page, true, true));
+    EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});
+}
+
+TEST_F(ProgramTest, APageWhoseResultPassesTheFileSizeLimitFailsAloneAndTheRunGoesOn)
+{
+    // Below and above the size from which the engine writes on a thread of its own.
+    constexpr std::uint64_t kLimit = 256 * 1024;
+    const std::string large = MakeTestPage(6, 600 * 1024, true), huge = MakeTestPage(7, 3 * 1024 * 1024, true);
+    WriteBytes(m_site / "large.html", large);
+    WriteBytes(m_site / "small.html", m_page);
+    WriteBytes(m_site / "huge.html", huge);
+
+    EXPECT_EQ(Run({m_site / "large.html", m_site / "small.html", m_site / "huge.html"}, std::nullopt, kLimit), 1)
+        << m_output;
+    for (const char* name : {"large.html", "huge.html"})
+        EXPECT_NE(m_output.find(m_site / name + ": its result ~clean_" + name +
+                                " cannot be written: " + std::strerror(EFBIG)),
+                  std::string::npos)
+            << m_output;
+    EXPECT_EQ(ReadBytes(m_site / "large.html"), large);
+    EXPECT_EQ(ReadBytes(m_site / "huge.html"), huge);
+    EXPECT_EQ(ReadBytes(m_site / "small.html"), CleanedForm(ReadableTagLists(), m_page, true, true));
     EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});
 }
 
@@ -139,7 +167,7 @@ TEST_F(ProgramTest, AReplacedPageKeepsWhatItsOwnerSetOrIsLeftWithTheReason)
         if (c.hardLinked) {
             ASSERT_EQ(::link(page.c_str(), otherName.c_str()), 0);
         }
-        const PageState before = StateOf(page);
+        const KeptAttributes before = StateOf(page);
 
         const int status = c.asUser ? Run({page}, user) : Run({page});
         EXPECT_EQ(StateOf(page), before);

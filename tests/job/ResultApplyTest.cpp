@@ -9,9 +9,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -54,7 +56,7 @@ TEST_F(PutResultInPlaceTest, RenamesTheResultOntoTheSourceWithTheSourcesMode)
         struct stat before;
         ASSERT_EQ(::stat(m_result.c_str(), &before), 0);
 
-        ASSERT_TRUE(PutResultInPlace(m_source, m_result));
+        ASSERT_TRUE(PutResultInPlace(m_source, m_result, std::nullopt));
         struct stat after;
         ASSERT_EQ(::stat(m_source.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << "the result file itself, renamed, not a copy";
@@ -68,19 +70,19 @@ TEST_F(PutResultInPlaceTest, RenamesTheResultOntoTheSourceWithTheSourcesMode)
 TEST_F(PutResultInPlaceTest, LeavesBothFilesAsTheyWereWhenItCannot)
 {
     WriteSource(0640);
-    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "no result";
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result, std::nullopt)) << "no result";
     ExpectSourceUntouched(0640);
     EXPECT_FALSE(Exists(m_result));
 
     ASSERT_EQ(::mkdir(m_result.c_str(), 0755), 0);
-    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "result is a folder";
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result, std::nullopt)) << "result is a folder";
     ExpectSourceUntouched(0640);
     ASSERT_EQ(::rmdir(m_result.c_str()), 0);
 
     const std::string elsewhere = m_dir / "elsewhere.html";
     WriteBytes(elsewhere, "other");
     ASSERT_EQ(::symlink(elsewhere.c_str(), m_result.c_str()), 0);
-    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "result is a link";
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result, std::nullopt)) << "result is a link";
     ExpectSourceUntouched(0640);
     EXPECT_EQ(ReadBytes(m_result), "other");
     ASSERT_EQ(::unlink(m_result.c_str()), 0);
@@ -124,7 +126,7 @@ TEST_F(PutResultInPlaceTest, KeepsASourceEditedAfterItsResultWasWritten)
         }
 
         errno = 0;
-        EXPECT_EQ(PutResultInPlace(m_source, m_result), c.replaced);
+        EXPECT_EQ(PutResultInPlace(m_source, m_result, std::nullopt), c.replaced);
         if (c.replaced) {
             EXPECT_EQ(ReadBytes(m_source), "new");
         } else {
@@ -136,17 +138,84 @@ TEST_F(PutResultInPlaceTest, KeepsASourceEditedAfterItsResultWasWritten)
     }
 }
 
+TEST_F(PutResultInPlaceTest, KeepsASourceSavedSinceItWasReadForItsResult)
+{
+    const auto tick = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+    const std::string saved = m_dir / "saved.html";
+    enum class When
+    {
+        Never,
+        WhileCleaned, // after the page was read, before its result was complete
+        AfterResult
+    };
+    struct Case
+    {
+        const char* what;
+        When when;
+        bool byRename;     // the save moves another file onto the page's name, as many editors do
+        long mtimeSeconds; // before it is read, the page is dated this far from now (0: left)
+        bool replaced;
+    } cases[] = {
+        {"saved while it was cleaned, moved onto its name", When::WhileCleaned, true, 0, false},
+        {"saved while it was cleaned, written in place", When::WhileCleaned, false, 0, false},
+        {"saved after its result was made", When::AfterResult, false, 0, false},
+        {"unchanged since it was read", When::Never, false, 0, true},
+        {"unchanged, dated a day ahead", When::Never, false, 86400, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSource(0644);
+        if (c.mtimeSeconds != 0) {
+            timespec at[2];
+            ::clock_gettime(CLOCK_REALTIME, &at[0]);
+            at[0].tv_sec += c.mtimeSeconds;
+            at[1] = at[0];
+            ASSERT_EQ(::utimensat(AT_FDCWD, m_source.c_str(), at, 0), 0);
+        }
+        const std::optional<PageState> read = PageStateOf(m_source);
+        ASSERT_TRUE(read.has_value());
+        const auto save = [&] {
+            tick();
+            if (c.byRename) {
+                WriteBytes(saved, "edited");
+                ASSERT_EQ(std::rename(saved.c_str(), m_source.c_str()), 0);
+            } else {
+                WriteBytes(m_source, "edited");
+            }
+        };
+        if (c.when == When::WhileCleaned)
+            save();
+        tick(); // the result is written last: later than any save before it
+        WriteBytes(m_result, "new");
+        if (c.when == When::AfterResult)
+            save();
+
+        errno = 0;
+        EXPECT_EQ(PutResultInPlace(m_source, m_result, read), c.replaced);
+        if (c.replaced) {
+            EXPECT_EQ(ReadBytes(m_source), "new");
+            EXPECT_FALSE(Exists(m_result));
+        } else {
+            EXPECT_EQ(errno, ESTALE);
+            EXPECT_EQ(ReadBytes(m_source), "edited");
+            EXPECT_EQ(ReadBytes(m_result), "new");
+        }
+        ::unlink(m_result.c_str());
+        ::unlink(m_source.c_str());
+    }
+}
+
 TEST_F(PutResultInPlaceTest, RefusesASourceThatIsNoRegularFile)
 {
     WriteBytes(m_result, "new");
     errno = 0;
-    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "missing source";
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result, std::nullopt)) << "missing source";
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(ReadBytes(m_result), "new");
 
     ASSERT_EQ(::mkdir(m_source.c_str(), 0755), 0);
     errno = 0;
-    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "source is a folder";
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result, std::nullopt)) << "source is a folder";
     EXPECT_EQ(errno, EINVAL);
     EXPECT_EQ(ReadBytes(m_result), "new");
     struct stat st;
@@ -159,7 +228,7 @@ TEST_F(PutResultInPlaceTest, RefusesASourceThatIsNoRegularFile)
     WriteBytes(target, "old");
     ASSERT_EQ(::symlink(target.c_str(), m_source.c_str()), 0);
     errno = 0;
-    EXPECT_FALSE(PutResultInPlace(m_source, m_result)) << "source is a link";
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result, std::nullopt)) << "source is a link";
     EXPECT_EQ(errno, EINVAL);
     ASSERT_EQ(::lstat(m_source.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -200,11 +269,11 @@ TEST_F(PutResultInPlaceTest, TheReplacementKeepsWhatTheOwnerSetOnThePage)
         if (c.page.mode == 0444 && ::geteuid() != 0)
             continue; // not writable for an ordinary user: see the next test
         SetUpPage(m_source, "old", c.page);
-        const PageState page = StateOf(m_source);
+        const KeptAttributes page = StateOf(m_source);
         WriteBytes(m_result, "new");
 
         errno = 0;
-        ASSERT_TRUE(PutResultInPlace(m_source, m_result)) << std::strerror(errno);
+        ASSERT_TRUE(PutResultInPlace(m_source, m_result, std::nullopt)) << std::strerror(errno);
         EXPECT_EQ(ReadBytes(m_source), "new");
         EXPECT_EQ(StateOf(m_source), page);
         EXPECT_FALSE(Exists(m_result));
@@ -225,7 +294,7 @@ struct UserApply
         if (fd < 0 || ::write(fd, "new", 3) != 3 || ::close(fd) != 0)
             return 125;
         errno = 0;
-        return PutResultInPlace(apply.source, apply.result) ? 0 : errno;
+        return PutResultInPlace(apply.source, apply.result, std::nullopt) ? 0 : errno;
     }
 };
 
@@ -253,7 +322,7 @@ TEST_F(PutResultInPlaceTest, AnOrdinaryUserLeavesAPageItCannotReplaceWhole)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUpPage(m_source, "old", c.page);
-        const PageState page = StateOf(m_source);
+        const KeptAttributes page = StateOf(m_source);
         UserApply apply{m_source, m_result};
 
         EXPECT_EQ(RunAsUser(user, &UserApply::Run, &apply), c.error) << std::strerror(c.error);
@@ -278,7 +347,7 @@ TEST_F(PutResultInPlaceTest, LeavesAPageWithOtherNamesAsItIs)
     ASSERT_EQ(::link(m_source.c_str(), other.c_str()), 0);
     WriteBytes(m_result, "new");
     errno = 0;
-    EXPECT_FALSE(PutResultInPlace(m_source, m_result));
+    EXPECT_FALSE(PutResultInPlace(m_source, m_result, std::nullopt));
     EXPECT_EQ(errno, EMLINK);
     EXPECT_EQ(ReadBytes(m_source), "old");
     EXPECT_EQ(ReadBytes(other), "old");
@@ -287,7 +356,7 @@ TEST_F(PutResultInPlaceTest, LeavesAPageWithOtherNamesAsItIs)
     // With its other name gone (which counts as a change: the result is made again) it is replaced.
     ASSERT_EQ(::unlink(other.c_str()), 0);
     WriteBytes(m_result, "new");
-    EXPECT_TRUE(PutResultInPlace(m_source, m_result));
+    EXPECT_TRUE(PutResultInPlace(m_source, m_result, std::nullopt));
     EXPECT_EQ(ReadBytes(m_source), "new");
 }
 

@@ -42,21 +42,21 @@ ProgramRun RunWithFaults(const std::string& program, const std::vector<std::stri
     return run;
 }
 
-std::vector<bool> RunCleaningJob(const std::vector<std::string>& paths, const TagListTexts& texts, bool upper,
-                                 bool indent)
+JobRows RunCleaningJob(const std::vector<std::string>& paths, const TagListTexts& texts, bool upper, bool indent)
 {
     std::vector<WorkItem> items;
     for (std::size_t i = 0; i < paths.size(); ++i)
         items.push_back({static_cast<int>(i), true, paths[i], ResultPathOf(paths[i])});
-    std::vector<bool> cleaned(paths.size(), false);
+    JobRows cleaned(paths.size());
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
     CWorkThread job(
         items, texts.m_strBlockTags, texts.m_strFCrTags, texts.m_strBCrTags, upper, indent,
-        [&](int row, bool ok, std::int64_t) {
+        [&](int row, bool ok, std::int64_t, const PageState& readState) {
             std::lock_guard lock(mutex);
-            cleaned[static_cast<std::size_t>(row)] = ok;
+            if (ok)
+                cleaned[static_cast<std::size_t>(row)] = readState;
         },
         [&] {
             std::lock_guard lock(mutex);
@@ -72,11 +72,11 @@ std::vector<bool> RunCleaningJob(const std::vector<std::string>& paths, const Ta
     return cleaned;
 }
 
-int ApplyResults(const std::vector<std::string>& paths, const std::vector<bool>& cleaned)
+int ApplyResults(const std::vector<std::string>& paths, const JobRows& cleaned)
 {
     int applied = 0;
     for (std::size_t i = 0; i < paths.size(); ++i)
-        applied += cleaned[i] && PutResultInPlace(paths[i], ResultPathOf(paths[i]));
+        applied += cleaned[i] && PutResultInPlace(paths[i], ResultPathOf(paths[i]), cleaned[i]);
     return applied;
 }
 

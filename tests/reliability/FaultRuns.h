@@ -3,8 +3,10 @@
 // cleaning job in this process, plus what the window's "apply all" does with its results.
 #pragma once
 
+#include "job/PageState.h"
 #include "job/TagListFiles.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,13 +26,15 @@ struct ProgramRun
 /// environment for the child only.
 ProgramRun RunWithFaults(const std::string& program, const std::vector<std::string>& args, const EnvList& env);
 
-/// The window's job over `paths` (every item checked) in this process, to its end. The rows the
-/// job reported cleaned.
-std::vector<bool> RunCleaningJob(const std::vector<std::string>& paths, const TagListTexts& texts, bool upper,
-                                 bool indent);
+/// What the window's job reported of each row: for a row cleaned, the state its page was in when
+/// it was read, which the window keeps with the row; none for a row not cleaned.
+using JobRows = std::vector<std::optional<PageState>>;
+
+/// The window's job over `paths` (every item checked) in this process, to its end.
+JobRows RunCleaningJob(const std::vector<std::string>& paths, const TagListTexts& texts, bool upper, bool indent);
 
 /// Puts each result reported cleaned in its source's place, as "apply all" does. How many.
-int ApplyResults(const std::vector<std::string>& paths, const std::vector<bool>& cleaned);
+int ApplyResults(const std::vector<std::string>& paths, const JobRows& cleaned);
 
 /// The path of the fault shim library.
 const char* FaultShimPath();

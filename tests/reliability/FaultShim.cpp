@@ -25,6 +25,8 @@ struct Faults
     std::atomic<bool> noTmpfile{false};
     std::atomic<long long> injected{0};
     std::atomic<void (*)(const char*)> onResultLink{nullptr};
+    std::atomic<void (*)(const char*)> onOpenForReading{nullptr};
+    std::atomic<void (*)(const char*)> beforeCreate{nullptr};
 };
 
 std::mutex g_mutex; // guards the two texts
@@ -120,8 +122,16 @@ int OpenAt(int dirfd, const char* path, int flags, mode_t mode)
         return Fail(EACCES);
     if ((flags & O_TMPFILE) == O_TMPFILE && TheFaults().noTmpfile)
         return Fail(EOPNOTSUPP);
+    if (auto hook = TheFaults().beforeCreate.load(); hook && (flags & O_CREAT) != 0)
+        hook(path);
     static const auto realOpenAt = Real<int (*)(int, const char*, int, ...)>("openat");
-    return realOpenAt(dirfd, path, flags, mode);
+    const int fd = realOpenAt(dirfd, path, flags, mode);
+    if (auto hook = TheFaults().onOpenForReading.load(); hook && fd >= 0 && !OpensForWriting(flags)) {
+        const int error = errno;
+        hook(path);
+        errno = error;
+    }
+    return fd;
 }
 
 } // namespace
@@ -156,6 +166,16 @@ long long bf_faults_injected(void)
 void bf_faults_on_result_link(void (*hook)(const char* name))
 {
     TheFaults().onResultLink = hook;
+}
+
+void bf_faults_on_open_for_reading(void (*hook)(const char* path))
+{
+    TheFaults().onOpenForReading = hook;
+}
+
+void bf_faults_before_create(void (*hook)(const char* path))
+{
+    TheFaults().beforeCreate = hook;
 }
 
 ssize_t write(int fd, const void* data, size_t size)

@@ -25,6 +25,12 @@ long long bf_faults_injected(void);
 /// A function called with the new name just before a file is linked or renamed under a name that
 /// contains "~clean_" (null: none): lets a test change a source while it is being cleaned.
 void bf_faults_on_result_link(void (*hook)(const char* name));
+/// A function called with the path just after a file has been opened for reading only (null:
+/// none): lets a test save a page while it is being read.
+void bf_faults_on_open_for_reading(void (*hook)(const char* path));
+/// A function called with the path just before a file is opened to be created (O_CREAT; null:
+/// none): lets a test plant something under the name a moment before it is taken.
+void bf_faults_before_create(void (*hook)(const char* path));
 
 #ifdef __cplusplus
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -47,13 +48,13 @@ TEST_F(FullDiskTest, TheWindowsJobAndApplyAllKeepEveryPageWhole)
             SCOPED_TRACE(testing::Message() << budget << " bytes of room" << (noTmpfile ? ", no nameless files" : ""));
             m_site.Populate();
             bf_faults_set(budget, nullptr, nullptr, noTmpfile);
-            const std::vector<bool> cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), true, true);
+            const JobRows cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), true, true);
             bf_faults_clear();
             Tally().faults += bf_faults_injected();
             ++Tally().runs;
             int reported = 0;
-            for (const bool ok : cleaned)
-                reported += ok;
+            for (const auto& ok : cleaned)
+                reported += ok.has_value();
             // A row reported cleaned has its whole result, a row reported failed has none.
             EXPECT_EQ(m_site.Check().results, reported);
             const int applied = ApplyResults(m_site.Paths(), cleaned);
@@ -167,6 +168,52 @@ TEST_F(WindowFullDiskTest, TheWindowRunningOnAFillingDiskLosesNothing)
     }
 }
 #endif
+
+// A file-size limit (ulimit -f) is a disk that is full for each large file alone: the pages whose
+// results would pass it are named and kept, every other page is cleaned.
+TEST_F(FullDiskTest, UnderAFileSizeLimitOnlyThePagesWhoseResultsPassItFail)
+{
+    constexpr std::uint64_t kLimit = 200 * 1024;
+    std::vector<std::string> large;
+    for (std::size_t i = 0; i < m_site.Names().size(); ++i)
+        if (m_site.FormsOf(i).cleaned.size() > kLimit)
+            large.push_back(m_site.Names()[i]);
+    ASSERT_FALSE(large.empty());
+    struct Run
+    {
+        const char* what;
+        std::string program;
+        std::vector<std::string> args;
+        int status;
+    };
+    std::vector<Run> runs{{"the batch", ProgramPath(), m_site.Paths(), 1}};
+#ifdef WINDOW_RUN_DRIVER
+    runs.push_back({"the window", WINDOW_RUN_DRIVER, DriverArguments(), 0});
+#endif
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.what);
+        m_site.Populate();
+        pid_t pid = -1;
+        {
+            const ScopedFileSizeLimit limit(kLimit);
+            pid = StartProgram(run.program, run.args, m_log);
+        }
+        ASSERT_GT(pid, 0);
+        const int status = WaitForProgram(pid);
+        const std::string output = ReadBytes(m_log);
+        ++Tally().runs;
+        Tally().faults += static_cast<long long>(large.size());
+        EXPECT_EQ(status, run.status) << output;
+        if (run.status == 1) {
+            for (const std::string& name : large)
+                EXPECT_NE(output.find(m_site.Folder() + "/" + name + ": its result ~clean_" + name +
+                                      " cannot be written: " + std::strerror(EFBIG)),
+                          std::string::npos)
+                    << output;
+        }
+        EXPECT_EQ(m_site.Check().cleaned, m_site.Cleanable() - static_cast<int>(large.size())) << output;
+    }
+}
 
 } // namespace
 } // namespace bf::test

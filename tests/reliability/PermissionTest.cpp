@@ -55,7 +55,7 @@ TEST_F(PermissionTest, DeniedPagesAndResultsAreLeftAsTheyWere)
         m_site.Populate();
         const bool write = std::strcmp(c.variable, "BF_FAULT_DENY_WRITE") == 0;
         bf_faults_set(-1, write ? nullptr : c.text.c_str(), write ? c.text.c_str() : nullptr, 0);
-        const std::vector<bool> cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), true, true);
+        const JobRows cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), true, true);
         const int applied = ApplyResults(m_site.Paths(), cleaned);
         bf_faults_clear();
         ++Tally().runs;

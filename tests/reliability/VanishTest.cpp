@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -69,11 +70,11 @@ TEST_F(VanishTest, TheWindowsJobCleansWhatIsThereWhenItsTurnComes)
     m_site.Populate();
     const std::vector<std::string> listed = m_site.Paths();
     const std::vector<std::size_t> failing = ChangeAfterListing();
-    const std::vector<bool> cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
+    const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
     ++Tally().runs;
     Tally().faults += static_cast<long long>(failing.size());
     for (const std::size_t i : failing)
-        EXPECT_FALSE(cleaned[i]) << m_site.Names()[i];
+        EXPECT_FALSE(cleaned[i].has_value()) << m_site.Names()[i];
     ApplyResults(listed, cleaned);
     EXPECT_EQ(m_site.Check().cleaned, m_site.Cleanable());
 }
@@ -102,7 +103,7 @@ TEST_F(VanishTest, AnEditSavedAfterTheRunIsNotOverwrittenByApplyAll)
 {
     m_site.Populate();
     const std::vector<std::string> listed = m_site.Paths();
-    const std::vector<bool> cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
+    const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
     ++Tally().runs;
     // Saved by an editor a moment after the run (later than the file system's clock tick).
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -150,6 +151,45 @@ TEST_F(VanishTest, AChangeSavedWhileThePageIsCleanedIsKept)
         m_site.Expect(i, {g_changedContent, {}});
     }
     m_site.Check();
+}
+
+std::string g_readPage;               // the page the hook below saves when it is opened for reading
+std::atomic<bool> g_saveArmed{false}; // until it has
+
+void SaveThePageAsItIsRead(const char* path)
+{
+    if (path && g_readPage == path && g_saveArmed.exchange(false)) {
+        // As many editors save: a new file moved onto the page's name; the reader keeps the old.
+        WriteBytes(g_readPage + ".new", g_changedContent);
+        std::rename((g_readPage + ".new").c_str(), g_readPage.c_str());
+    }
+}
+
+TEST_F(VanishTest, ASaveMadeWhileTheWindowsJobReadsThePageKeepsBothFiles)
+{
+    for (const std::size_t i : {std::size_t{2}, std::size_t{7}}) { // a small page and a large one
+        SCOPED_TRACE(m_site.Names()[i]);
+        const PageForms forms = m_site.FormsOf(i);
+        m_site.Populate();
+        const std::vector<std::string> listed = m_site.Paths();
+        g_readPage = m_site.PathOf(i);
+        g_changedContent = "<p>saved by the user while the window cleaned it</p>\n";
+        g_saveArmed = true;
+        bf_faults_on_open_for_reading(&SaveThePageAsItIsRead);
+        const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
+        bf_faults_on_open_for_reading(nullptr);
+        ++Tally().runs;
+        ++Tally().faults;
+        ASSERT_FALSE(g_saveArmed);
+        EXPECT_TRUE(cleaned[i].has_value()) << "the page was cleaned as it was read";
+        EXPECT_EQ(ApplyResults(listed, cleaned), m_site.Cleanable() - 1);
+        EXPECT_EQ(ReadBytes(g_readPage), g_changedContent);
+        EXPECT_EQ(ReadBytes(ResultPathOf(g_readPage)), forms.cleaned) << "its result is kept";
+        // The page holds the save; the result beside it is the cleaning of what was read.
+        m_site.Expect(i, {g_changedContent, forms.cleaned});
+        EXPECT_EQ(m_site.Check().cleaned, m_site.Cleanable() - 1);
+        m_site.Expect(i, forms);
+    }
 }
 
 } // namespace

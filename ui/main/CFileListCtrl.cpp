@@ -111,6 +111,12 @@ QTreeWidgetItem* CFileListCtrl::Row(int row) const
     return row >= 0 && row < topLevelItemCount() ? topLevelItem(row) : nullptr;
 }
 
+CFileListItem* CFileListCtrl::FileRow(int row) const
+{
+    // Every row is added by AddFileRow.
+    return static_cast<CFileListItem*>(Row(row));
+}
+
 int CFileListCtrl::RowCount() const
 {
     return topLevelItemCount();
@@ -173,10 +179,19 @@ void CFileListCtrl::SetBeforeText(int row, const QString& text)
         item->setText(kBeforeColumn, text);
 }
 
-void CFileListCtrl::SetAfterText(int row, const QString& text)
+void CFileListCtrl::SetAfterText(int row, const QString& text, const std::optional<PageState>& readState)
 {
-    if (QTreeWidgetItem* item = Row(row))
+    if (CFileListItem* item = FileRow(row)) {
+        // The state first: a slot told of the change sees the two together.
+        item->m_readState = readState;
         item->setText(kAfterColumn, text);
+    }
+}
+
+std::optional<PageState> CFileListCtrl::ReadState(int row) const
+{
+    const CFileListItem* item = FileRow(row);
+    return item != nullptr ? item->m_readState : std::nullopt;
 }
 
 std::string CFileListCtrl::SourcePath(int row) const

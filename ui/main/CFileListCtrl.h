@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "job/PageState.h"
+
 #include <QString>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace bf::ui {
 
 class CFileListDelegate;
+class CFileListItem;
 
 /// The main window's list of files: one checkable row per file, always in ascending order of
 /// the name column (rows are placed as they are added; check marks and the size cells never move
@@ -56,7 +60,11 @@ public:
     QString BeforeText(int row) const;
     QString AfterText(int row) const;
     void SetBeforeText(int row, const QString& text);
-    void SetAfterText(int row, const QString& text);
+    /// Shows `text` as the size of the row's result, made from the page in `readState` (none: a
+    /// result of unknown making, or no result for an empty text).
+    void SetAfterText(int row, const QString& text, const std::optional<PageState>& readState = std::nullopt);
+    /// The state of the page when the result shown was made from it, as SetAfterText was told.
+    std::optional<PageState> ReadState(int row) const;
 
     /// The row's file: its folder joined with its name.
     std::string SourcePath(int row) const;
@@ -97,6 +105,7 @@ protected:
 
 private:
     QTreeWidgetItem* Row(int row) const;
+    CFileListItem* FileRow(int row) const;
     int RowAt(const QPoint& pos) const;
     bool IsOnRowText(int row, const QPoint& pos) const;
     void OnClick(int row);

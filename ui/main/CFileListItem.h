@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "job/PageState.h"
+
 #include <QTreeWidgetItem>
+
+#include <optional>
 
 namespace bf::ui {
 
@@ -15,6 +19,10 @@ public:
     CFileListItem() : QTreeWidgetItem(UserType) {}
 
     bool operator<(const QTreeWidgetItem& other) const override;
+
+    /// The state the page was in when the result the row shows was made from it; none for a row
+    /// without a result, or with one the window did not make (left from before).
+    std::optional<PageState> m_readState;
 };
 
 } // namespace bf::ui

@@ -423,9 +423,10 @@ void CMainDlg::OnStartStop()
     const int run = ++m_nRun;
     // The worker reports from its own thread; each report is carried to this one as a queued
     // call, which Qt drops if the window is gone by then.
-    auto rowDone = [this, run](int row, bool cleaned, std::int64_t size) {
+    auto rowDone = [this, run](int row, bool cleaned, std::int64_t size, const PageState& readState) {
         QMetaObject::invokeMethod(
-            this, [this, run, row, cleaned, size] { OnRowCleaned(run, row, cleaned, size); }, Qt::QueuedConnection);
+            this, [this, run, row, cleaned, size, readState] { OnRowCleaned(run, row, cleaned, size, readState); },
+            Qt::QueuedConnection);
     };
     auto jobDone = [this, run] {
         QMetaObject::invokeMethod(
@@ -484,14 +485,14 @@ void CMainDlg::SetRunning(bool running)
     DoDataExchange(false);
 }
 
-void CMainDlg::OnRowCleaned(int run, int row, bool cleaned, std::int64_t resultSize)
+void CMainDlg::OnRowCleaned(int run, int row, bool cleaned, std::int64_t resultSize, const PageState& readState)
 {
     // A report of an earlier run that arrives after a new one began belongs to rows that no
     // longer mean the same; a report of the current or the last run is shown.
     if (run != m_nRun || row >= m_pFileList->RowCount())
         return;
     if (cleaned)
-        m_pFileList->SetAfterText(row, FromLocal8Bit(FormatSizeText(resultSize)));
+        m_pFileList->SetAfterText(row, FromLocal8Bit(FormatSizeText(resultSize)), readState);
     ++m_nRunFilesDone;
     if (IsRunning())
         ShowRunProgress();
@@ -526,8 +527,8 @@ void CMainDlg::ApplyAllResults()
         if (!FileExists(result))
             continue;
         // One atomic rename: the source never exists under neither name. A row whose source
-        // cannot be replaced keeps both files.
-        if (!PutResultInPlace(m_pFileList->SourcePath(row), result))
+        // cannot be replaced, or was saved again since the run read it, keeps both files.
+        if (!PutResultInPlace(m_pFileList->SourcePath(row), result, m_pFileList->ReadState(row)))
             continue;
         m_pFileList->SetBeforeText(row, after);
         m_pFileList->SetAfterText(row, QString());

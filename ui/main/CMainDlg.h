@@ -17,7 +17,8 @@ class QTimer;
 
 namespace bf {
 class CWorkThread;
-}
+struct PageState;
+} // namespace bf
 
 namespace bf::ui {
 
@@ -97,7 +98,7 @@ public:
 private:
     void CreateControls();
     void SetRunning(bool running);
-    void OnRowCleaned(int run, int row, bool cleaned, std::int64_t resultSize);
+    void OnRowCleaned(int run, int row, bool cleaned, std::int64_t resultSize, const PageState& readState);
     void ShowRunProgress();
     void LoadFolderHistory();
     void SaveFolderHistory(const std::string& folder);

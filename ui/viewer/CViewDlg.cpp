@@ -203,8 +203,9 @@ void CViewDlg::OnApply()
     const std::string result = m_pFileList->ResultPath(row);
     if (!FileExists(result))
         return;
-    // One atomic rename: the page never exists under neither name.
-    if (!PutResultInPlace(source, result))
+    // One atomic rename: the page never exists under neither name. A page saved again since the
+    // run read it keeps its save, and the result stays beside it.
+    if (!PutResultInPlace(source, result, m_pFileList->ReadState(row)))
         return;
     m_pFileList->SetBeforeText(row, after);
     m_pFileList->SetAfterText(row, QString());

@@ -21,6 +21,7 @@
 // A step that fails or waits longer than S seconds (300 by default) ends the program with a
 // message on standard error and status 1; bad arguments give status 2. Needs no display: the
 // offscreen platform is used unless QT_QPA_PLATFORM says otherwise.
+#include "support/FileSizeLimit.h"
 #include "tests/ui/common/CWindowDriver.h"
 #include "tests/ui/common/SiteSettings.h"
 #include "ui/platform/Text.h"
@@ -97,6 +98,8 @@ int main(int argc, char** argv)
                              "[--rounds N] [--timeout SECONDS]\n");
         return 2;
     }
+    // As the program does before its window opens.
+    bf::FailWritesPastTheFileSizeLimit();
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("BRACKENFOLD_HOME", options.home.c_str(), 1);

@@ -21,9 +21,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <cstdio>
 #include <map>
+#include <poll.h>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -68,6 +73,63 @@ QString SizeText(const std::string& bytes)
     return FromLocal8Bit(bf::FormatSizeText(static_cast<std::int64_t>(bytes.size())));
 }
 
+/// Saves a page as many editors do, by moving a new file onto its name, the moment someone else
+/// opens it: while the window's worker reads it.
+class SaveWhenOpened
+{
+public:
+    SaveWhenOpened(const std::string& folder, const std::string& name, const std::string& temporary,
+                   std::string content)
+        : m_fd(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK))
+    {
+        if (m_fd < 0 || ::inotify_add_watch(m_fd, folder.c_str(), IN_OPEN) < 0)
+            return;
+        m_thread = std::thread([this, page = folder + "/" + name, name, temporary, content = std::move(content)] {
+            alignas(inotify_event) char events[4096];
+            while (!m_stop) {
+                pollfd wait{m_fd, POLLIN, 0};
+                if (::poll(&wait, 1, 50) <= 0)
+                    continue;
+                const ssize_t n = ::read(m_fd, events, sizeof events);
+                for (ssize_t at = 0; at < n;) {
+                    const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                    at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                    if (event->len == 0 || name != event->name)
+                        continue;
+                    m_saved =
+                        bf::WriteFileBytes(temporary, content) && std::rename(temporary.c_str(), page.c_str()) == 0;
+                    return;
+                }
+            }
+        });
+    }
+    ~SaveWhenOpened()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    SaveWhenOpened(const SaveWhenOpened&) = delete;
+    SaveWhenOpened& operator=(const SaveWhenOpened&) = delete;
+
+    /// Waits until the page was saved, or the saver gave up.
+    bool Saved()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_saved;
+    }
+
+private:
+    int m_fd;
+    std::atomic<bool> m_stop{false};
+    bool m_saved = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
@@ -100,6 +162,7 @@ private slots:
     // Results.
     void applyAllReplacesCleanedCheckedRowsOnly();
     void applyAllAnsweredNoChangesNothing();
+    void applyAllKeepsAPageSavedWhileItWasCleaned();
     void applyAllKeepsBothFilesWhenSourceCannotBeReplaced_data();
     void applyAllKeepsBothFilesWhenSourceCannotBeReplaced();
     void clearAllRemovesEveryListedResult();
@@ -724,6 +787,35 @@ void tst_CMainRun::applyAllAnsweredNoChangesNothing()
     QVERIFY(bf::test::SnapshotFolder(Tree()) == files);
     QCOMPARE(BeforeTexts(), before);
     QCOMPARE(AfterTexts(), after);
+}
+
+void tst_CMainRun::applyAllKeepsAPageSavedWhileItWasCleaned()
+{
+    ListPages(3, 2000);
+    // Row 1's page is large: its result is still being written well after the save, so the save
+    // is older than the result.
+    m_pages[1] = bf::test::MakeTestPage(1, 16u << 20);
+    QVERIFY(bf::WriteFileBytes(Source(1), m_pages[1]));
+    const std::string saved = "<p>saved by the user while it was cleaned</p>\n";
+    SaveWhenOpened saver(List()->Folder(1), List()->Name(1), Home("saved.new"), saved);
+    StartRun();
+    WaitForIdle();
+    QVERIFY(saver.Saved());
+    const QStringList after = AfterTexts();
+    QCOMPARE(after[1], SizeText(Cleaned(1)));
+
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    Button(bf::ui::kIdApplyAll)->click();
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
+    // The saved page keeps its save and its result stays beside it; the other rows are applied.
+    QCOMPARE(FileBytes(Source(1)), QByteArray::fromStdString(saved));
+    QVERIFY(FileBytes(Result(1)) == QByteArray::fromStdString(Cleaned(1)));
+    QCOMPARE(List()->AfterText(1), after[1]);
+    for (int row : {0, 2}) {
+        QVERIFY(FileBytes(Source(row)) == QByteArray::fromStdString(Cleaned(row)));
+        QVERIFY(!HasResult(row));
+        QCOMPARE(List()->AfterText(row), QString());
+    }
 }
 
 void tst_CMainRun::applyAllKeepsBothFilesWhenSourceCannotBeReplaced_data()

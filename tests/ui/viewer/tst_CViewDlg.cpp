@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The viewer as a user meets it: opened from the main window's list, read, typed at, switched
 // between its views, resized and applied, with the settings folder in a fresh temporary folder.
+#include "job/PageState.h"
 #include "support/Files.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/ui/main/DialogFixture.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -68,6 +71,8 @@ private slots:
     void doubleClickedRowsOpenOneViewerEach();
     void applyReplacesAnUncheckedRow();
     void applyAfterApplyAllChangesNothing();
+    void applyKeepsAPageSavedSinceItWasRead_data();
+    void applyKeepsAPageSavedSinceItWasRead();
     void applyWaitsForTheRunToEnd();
     void applyLeavesAPageWithASecondName();
     void closingDeletesTheViewer();
@@ -482,6 +487,47 @@ void tst_CViewDlg::applyAfterApplyAllChangesNothing()
     // The boxes keep what they loaded.
     QCOMPARE(SourceBox(viewer)->toPlainText(), QStringLiteral("<P>old</P>\n"));
     QCOMPARE(ResultBox(viewer)->toPlainText(), QStringLiteral("<p>\n\tnew\n</p>\n"));
+}
+
+void tst_CViewDlg::applyKeepsAPageSavedSinceItWasRead_data()
+{
+    QTest::addColumn<bool>("savedSince");
+    QTest::newRow("saved while it was cleaned") << true;
+    QTest::newRow("unchanged since it was read") << false;
+}
+
+void tst_CViewDlg::applyKeepsAPageSavedSinceItWasRead()
+{
+    QFETCH(bool, savedSince);
+    const auto tick = [] { QTest::qWait(20); }; // the file system's clock moves on
+    StartWithResults();
+    const std::string page = Tree() + "/a.htm", result = Tree() + "/~clean_a.htm";
+    // As a run reports the row: the page's state when it was read, then its result written.
+    const std::optional<bf::PageState> read = bf::PageStateOf(page);
+    QVERIFY(read.has_value());
+    if (savedSince) {
+        tick();
+        QVERIFY(bf::WriteFileBytes(page + ".new", "<P>saved</P>\r\n"));
+        QVERIFY(std::rename((page + ".new").c_str(), page.c_str()) == 0);
+    }
+    tick();
+    QVERIFY(bf::WriteFileBytes(result, "<p>\r\n\tnew\r\n</p>\r\n"));
+    List()->SetAfterText(0, QStringLiteral("17"), read);
+    CViewDlg* viewer = OpenFromList(0);
+    QVERIFY(viewer);
+
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewApply), Qt::LeftButton);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
+    if (savedSince) {
+        QCOMPARE(FileBytes(page), QByteArrayLiteral("<P>saved</P>\r\n"));
+        QCOMPARE(FileBytes(result), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
+        QCOMPARE(List()->AfterText(0), QStringLiteral("17"));
+    } else {
+        QCOMPARE(FileBytes(page), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
+        QVERIFY(!bf::test::Exists(result));
+        QCOMPARE(List()->AfterText(0), QString());
+    }
 }
 
 void tst_CViewDlg::applyWaitsForTheRunToEnd()
