@@ -274,7 +274,8 @@ TEST(CFolderWalkerTest, RootForms)
         {dir / "missing", false, {}},
         {"", false, {}},
         {dir / "a.htm", true, {{"file", "a.htm"}}},
-        {"  \"" + (dir / "sub/deeper") + "/\"  ", true, {{"file", "c.htm"}}}, // quoted, trailing separator
+        {dir.Path() + "//sub//deeper/", true, {{"file", "c.htm"}}}, // a run, a trailing separator
+        {"\"" + (dir / "sub/deeper") + "\"", false, {}},            // the quotes belong to the name
     };
     for (const Case& c : cases) {
         CRecorder walker;
