@@ -67,7 +67,7 @@ int CMainApp::Run(int argc, char** argv) const
     CollectCommandLineFiles(args, files, &rejected);
     int status = kExitCleaned;
     for (const std::string& r : rejected) {
-        std::fprintf(stderr, "brackenfold: %s: not an existing .html or .htm file, skipped\n", r.c_str());
+        std::fprintf(stderr, "brackenfold: %s: %s, skipped\n", r.c_str(), WhyNotCleanable(r).c_str());
         status = kExitSomeFailed;
     }
     if (files.empty())

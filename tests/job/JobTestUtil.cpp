@@ -208,7 +208,8 @@ int ModeOf(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
 }
 
-pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputPath)
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputPath,
+                   const std::string& workingFolder)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -223,6 +224,8 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
                                          0644);
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = -1;
     const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
