@@ -39,10 +39,13 @@ int ParseSettingsNumber(std::string_view text);
 /// Reads the settings file at `path` into `settings`: keys it names take their last value,
 /// others keep theirs; a missing or unreadable file changes nothing but the size, which is
 /// raised to at least 565 x 468 (after being cleared, so only the file can make it larger).
+/// FOLDER's value is all the text after the first "=" as PathTextOf gives it, so a POSIX folder
+/// keeps blanks at either end.
 void ReadSettingsFile(std::string_view path, AppSettings& settings);
 
 /// The seven lines of a whole settings file, without line ends, in the order FOLDER, SUBFOLDER,
-/// LEVEL, UPPER, NOTAB, WIDTH, HEIGHT; flags as "TRUE" or "FALSE", numbers in decimal.
+/// LEVEL, UPPER, NOTAB, WIDTH, HEIGHT; flags as "TRUE" or "FALSE", numbers in decimal. A folder
+/// that holds a line break cannot be one line: FOLDER is then written empty.
 std::vector<std::string> SettingsFileLines(const AppSettings& s);
 
 /// Replaces the settings file at `path` by SettingsFileLines with CR LF line ends, in one step:
