@@ -3,6 +3,7 @@
 
 #include "job/CBatchRun.h"
 #include "job/CommandLine.h"
+#include "job/DisplayCheck.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,10 @@ constexpr char kUsage[] = "Usage: brackenfold [FILE...]\n"
                           "in the window (Brackenfold.ini and the tag-list files of its level).\n"
                           "\n"
                           "Each FILE must exist and end in .html or .htm; other arguments are reported and skipped.\n"
-                          "Without FILE the window opens.\n"
+                          "A FILE is the name exactly as given: blanks and quotes in it are part of it.\n"
+                          "Without FILE the window opens; with no display to show it on (neither DISPLAY nor\n"
+                          "WAYLAND_DISPLAY set, nor QT_QPA_PLATFORM=offscreen or another platform that needs none)\n"
+                          "this help goes to standard error and the exit status is 2.\n"
                           "\n"
                           "  -h, --help     show this help and exit\n"
                           "  -V, --version  show the version and exit\n"
@@ -57,7 +61,8 @@ int CMainApp::Run(int argc, char** argv) const
         args.emplace_back(a);
     }
     if (args.empty()) {
-        if (m_window)
+        // Without a display the window could not open: Qt would abort the program.
+        if (m_window && CanShowWindowHere())
             return m_window(argc, argv);
         std::fputs(kUsage, stderr);
         return kExitUsage;

@@ -176,6 +176,28 @@ TEST_F(ProgramTest, SaysWhatAnArgumentIsWhenItCannotBeCleaned)
     EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});
 }
 
+TEST_F(ProgramTest, WithoutADisplayOpensNoWindow)
+{
+    // Run() takes DISPLAY and WAYLAND_DISPLAY away; the tests' own offscreen platform goes too.
+    const ScopedEnv platform("QT_QPA_PLATFORM", std::nullopt);
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string output;
+    } cases[] = {
+        {{}, 2, "Usage: brackenfold"},
+        {{"--"}, 2, "Usage: brackenfold"},
+        {{m_site / "nothing.html"}, 1, "brackenfold: " + m_site / "nothing.html" + ": no such file, skipped\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(Run(c.args), c.status);
+        EXPECT_TRUE(m_output.starts_with(c.output)) << m_output;
+        EXPECT_EQ(m_output.find("Reinstalling"), std::string::npos) << m_output;
+    }
+}
+
 TEST_F(ProgramTest, AnswersHelpAndRejectsUnknownOptions)
 {
     EXPECT_EQ(Run({"--help"}), 0);
