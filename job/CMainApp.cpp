@@ -5,6 +5,7 @@
 #include "job/CommandLine.h"
 #include "job/DisplayCheck.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,11 +30,25 @@ constexpr char kUsage[] = "Usage: brackenfold [FILE...]\n"
                           "  -V, --version  show the version and exit\n"
                           "  --             treat every later argument as a file\n"
                           "\n"
-                          "Exit status: 0 when every file was cleaned, 1 when some could not be, 2 for a usage error.\n"
+                          "Exit status: 0 when every file was cleaned, 1 when some could not be, 2 for a usage error\n"
+                          "or when this help or the version cannot be written.\n"
                           "Settings are read and saved in the folder BRACKENFOLD_HOME names, when it is set; else in\n"
                           "the program's folder when the shipped tag lists are there and it can be written (a build\n"
                           "folder or an unpacked copy); else in $XDG_CONFIG_HOME/brackenfold (~/.config/brackenfold\n"
                           "when XDG_CONFIG_HOME is unset). A tag list missing there is read from the shipped copy.\n";
+
+/// Writes `text` to standard output and makes sure it got there: an answer lost to a full disk or
+/// a closed pipe is an error, not a success.
+int Answer(const char* text)
+{
+    errno = 0;
+    const bool written = std::fputs(text, stdout) >= 0;
+    if (std::fflush(stdout) == 0 && written && !std::ferror(stdout))
+        return kExitCleaned;
+    const int error = errno;
+    std::fprintf(stderr, "brackenfold: write error%s%s\n", error ? ": " : "", error ? std::strerror(error) : "");
+    return kExitUsage;
+}
 
 } // namespace
 
@@ -47,11 +62,9 @@ int CMainApp::Run(int argc, char** argv) const
             if (std::strcmp(a, "--") == 0) {
                 optionsEnded = true;
             } else if (std::strcmp(a, "-h") == 0 || std::strcmp(a, "--help") == 0) {
-                std::fputs(kUsage, stdout);
-                return kExitCleaned;
+                return Answer(kUsage);
             } else if (std::strcmp(a, "-V") == 0 || std::strcmp(a, "--version") == 0) {
-                std::printf("brackenfold %s\n", BRACKENFOLD_VERSION);
-                return kExitCleaned;
+                return Answer("brackenfold " BRACKENFOLD_VERSION "\n");
             } else {
                 std::fprintf(stderr, "brackenfold: unknown option '%s'\nTry 'brackenfold --help'.\n", a);
                 return kExitUsage;

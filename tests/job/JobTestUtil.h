@@ -46,10 +46,11 @@ std::vector<std::string> ResultFilesIn(const std::string& folder);
 int ModeOf(const std::string& path);
 
 /// Starts `program` with `args` (argv[0] is `program`) and this process's environment; stdout and
-/// stderr go to `outputPath` when it is given. The child starts in `workingFolder` when it is
-/// given, else in this process's. Returns the child's id, or -1.
+/// stderr go to `outputPath` when it is given, stderr to `errorPath` instead when that is given.
+/// The child starts in `workingFolder` when it is given, else in this process's. Returns the
+/// child's id, or -1.
 pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputPath = {},
-                   const std::string& workingFolder = {});
+                   const std::string& workingFolder = {}, const std::string& errorPath = {});
 
 /// Waits for the child; its exit status, or 128 + the signal that ended it, or -1.
 int WaitForProgram(pid_t pid);

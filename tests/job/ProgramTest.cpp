@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bf::test {
@@ -195,6 +198,20 @@ TEST_F(ProgramTest, WithoutADisplayOpensNoWindow)
         EXPECT_EQ(Run(c.args), c.status);
         EXPECT_TRUE(m_output.starts_with(c.output)) << m_output;
         EXPECT_EQ(m_output.find("Reinstalling"), std::string::npos) << m_output;
+    }
+}
+
+TEST_F(ProgramTest, AnAnswerThatCannotBeWrittenIsAnError)
+{
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    const std::string errors = m_scratch / "errors.txt";
+    for (const char* option : {"--help", "-h", "--version", "-V"}) {
+        SCOPED_TRACE(option);
+        const pid_t pid = StartProgram(ProgramPath(), {option}, "/dev/full", {}, errors);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(WaitForProgram(pid), 2);
+        EXPECT_EQ(ReadBytes(errors), "brackenfold: write error: " + std::string(std::strerror(ENOSPC)) + "\n");
     }
 }
 
