@@ -160,9 +160,8 @@ AppSettings CheckSettingsRead()
                 FromFileOrKept(a.m_bUpper, b.m_bUpper, startA.m_bUpper, startB.m_bUpper) &&
                 FromFileOrKept(a.m_bNoTab, b.m_bNoTab, startA.m_bNoTab, startB.m_bNoTab),
             "a value neither from the file nor the one before");
-    const std::string& folder = a.m_strFolderText;
-    Require(TrimmedWhiteSpace(folder) == folder && folder.find('\n') == std::string::npos,
-            "folder not one trimmed line");
+    // A POSIX folder keeps the blanks at its ends; it is what followed "FOLDER=" on one line.
+    Require(a.m_strFolderText.find('\n') == std::string::npos, "folder not one line");
     return ReadSettings();
 }
 
@@ -173,7 +172,8 @@ void CheckSettingsWrite(const AppSettings& read)
     const std::string file = FileBytes(kSettingsFileName);
     Require(OnlyCrLfLineEnds(file) && std::count(file.begin(), file.end(), '\n') == 7, "not seven CR LF lines");
     AppSettings want = read;
-    want.m_strFolderText = Erased(want.m_strFolderText, '\r');
+    if (want.m_strFolderText.find('\r') != std::string::npos)
+        want.m_strFolderText.clear(); // a folder with a line break is not remembered
     Require(ReadSettings({"/other", false, 9, true, true, 1, 1}) == want, "whole write changed a setting");
 }
 
@@ -223,16 +223,25 @@ void FuzzSettings(std::string_view input, std::uint8_t key)
 
 // --- the folder history
 
+/// True for an entry the history can hold: a CR would make it no line of its own.
+bool Storable(const std::string& entry)
+{
+    return entry.find('\r') == std::string::npos;
+}
+
 /// What the history reads as after choosing `history[chosen]` from a box of `history` and the
-/// browse item: the chosen folder, then the other entries among the first 100.
+/// browse item: the chosen folder, then the other entries among the first 100, each exactly as it
+/// was, leaving out those with a CR.
 std::vector<std::string> AfterChoosing(const std::vector<std::string>& history, std::size_t chosen)
 {
     if (history.empty())
         return {};
-    std::vector<std::string> want{history[chosen]};
+    std::vector<std::string> want;
+    if (Storable(history[chosen]))
+        want.push_back(history[chosen]);
     const std::size_t count = std::min(history.size(), kMaxFolderHistoryItems);
     for (std::size_t i = 0; i < count; ++i) {
-        if (history[i] != history[chosen])
+        if (history[i] != history[chosen] && Storable(history[i]))
             want.push_back(history[i]);
     }
     return want;
@@ -245,9 +254,9 @@ std::vector<std::string> CheckHistoryRead(std::string_view file)
     Require(history.size() <= static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n')) + 1,
             "more entries than lines");
     for (const std::string& entry : history) {
-        Require(!entry.empty() && entry != kBrowseItemText, "an empty or browse entry");
-        Require(TrimmedWhiteSpace(entry) == entry && entry.find_first_of("\r\n") == std::string::npos,
-                "entry not one trimmed line");
+        Require(!TrimmedWhiteSpace(entry).empty() && TrimmedWhiteSpace(entry) != kBrowseItemText,
+                "a blank or browse entry");
+        Require(entry.find_first_of("\r\n") == std::string::npos, "entry not one line");
     }
     return history;
 }
@@ -257,7 +266,7 @@ std::vector<std::string> ChooseAndReread(const std::vector<std::string>& history
 {
     std::vector<std::string> box = history;
     box.emplace_back(kBrowseItemText);
-    const std::string folder = history.empty() ? std::string() : " " + history[chosen] + "\t";
+    const std::string folder = history.empty() ? std::string() : history[chosen];
     Require(WriteFolderHistory(HomePath(kFolderHistoryFileName), folder, box), "history write failed");
     const std::string file = FileBytes(kFolderHistoryFileName);
     Require(OnlyCrLfLineEnds(file), "history written with a lone CR or LF");
@@ -272,10 +281,7 @@ void FuzzFolderHistory(std::string_view input, std::uint8_t key)
     const std::vector<std::string> first = CheckHistoryRead(input);
     const std::size_t chosen = first.empty() ? 0 : key % first.size();
     const std::vector<std::string> second = ChooseAndReread(first, chosen);
-    const bool anyCr =
-        std::any_of(first.begin(), first.end(), [](const std::string& e) { return e.find('\r') != std::string::npos; });
-    if (!anyCr)
-        Require(second == AfterChoosing(first, chosen), "history read back changed");
+    Require(second == AfterChoosing(first, chosen), "history read back changed");
     const std::size_t again = second.empty() ? 0 : key % second.size();
     Require(ChooseAndReread(second, again) == AfterChoosing(second, again), "history read back changed");
     CheckAndEmptyFolder({std::string(kFolderHistoryFileName)});

@@ -12,7 +12,8 @@ enum ExitStatus : int
 };
 
 /// The program as a whole: with files named it runs the batch (no window, no display needed),
-/// it answers --help and --version, and with no file it runs the window.
+/// it answers --help and --version, and with no file it runs the window when there is a display
+/// to show it on (else it prints its usage and exits with kExitUsage).
 class CMainApp
 {
 public:

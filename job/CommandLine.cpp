@@ -5,6 +5,10 @@
 #include "support/Files.h"
 #include "support/Paths.h"
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
 namespace bf {
 
 namespace {
@@ -29,13 +33,34 @@ bool IsCleanableArgument(std::string_view path)
     return !path.empty() && FileExists(path) && IsHtmlExtension(ExtensionOf(path));
 }
 
+std::string WhyNotCleanable(std::string_view path)
+{
+    if (IsCleanableArgument(path))
+        return {};
+    const std::string copy(path);
+    struct stat st;
+    if (copy.empty() || copy.find('\0') != std::string::npos)
+        return "no such file";
+    if (::stat(copy.c_str(), &st) != 0) {
+        const int error = errno;
+        struct stat link;
+        if (error == ENOENT && ::lstat(copy.c_str(), &link) == 0)
+            return "a link to a missing file";
+        return error == ENOENT ? "no such file" : std::strerror(error);
+    }
+    if (S_ISDIR(st.st_mode))
+        return "a folder";
+    if (!S_ISREG(st.st_mode))
+        return "not a regular file";
+    return "not an .html or .htm file";
+}
+
 void CollectCommandLineFiles(const std::vector<std::string>& args, std::vector<std::string>& files,
                              std::vector<std::string>* rejected)
 {
     for (const std::string& arg : args) {
-        const std::string_view path = TrimmedWhiteSpace(arg);
-        if (IsCleanableArgument(path))
-            files.emplace_back(path);
+        if (IsCleanableArgument(arg))
+            files.push_back(arg);
         else if (rejected)
             rejected->push_back(arg);
     }
@@ -61,6 +86,7 @@ void CollectFilesFromCommandLineText(std::string_view commandLine, std::vector<s
             ++pos;
             continue;
         }
+        // A Windows command line pads its arguments with blanks that are no part of them.
         const std::string_view token = TrimmedWhiteSpace(commandLine.substr(tokenStart, pos - tokenStart));
         if (IsCleanableArgument(token))
             files.emplace_back(token);

@@ -10,11 +10,17 @@ namespace bf {
 /// ".html" or ".htm", without regard to case.
 bool IsHtmlExtension(std::string_view extension);
 
-/// True when `path` (already trimmed) names something that exists and has an HTML extension.
+/// True when `path`, exactly as given, names something that exists and has an HTML extension.
 bool IsCleanableArgument(std::string_view path);
 
-/// Takes each argument, trimmed, that names something existing with an HTML extension, in order;
-/// the others go to `rejected` when it is given.
+/// Why IsCleanableArgument refuses `path`, in a few words for a message: "no such file", "a
+/// folder", "not a regular file", "not an .html or .htm file", or the system's reason when the path
+/// cannot be looked up. Empty when it does not refuse it.
+std::string WhyNotCleanable(std::string_view path);
+
+/// Takes each argument, exactly as given (a POSIX name may begin or end with blanks and hold
+/// quotes), that names something existing with an HTML extension, in order; the others go to
+/// `rejected` when it is given.
 void CollectCommandLineFiles(const std::vector<std::string>& args, std::vector<std::string>& files,
                              std::vector<std::string>* rejected = nullptr);
 

@@ -2,6 +2,7 @@
 #include "job/SettingsFile.h"
 
 #include "support/CodePage.h"
+#include "support/Paths.h"
 #include "support/SmallFileReplace.h"
 #include "support/TextFiles.h"
 
@@ -86,8 +87,8 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<
     while (ReadTextLine(reader, path, line)) {
         if (!SplitSettingsLine(line, key, value))
             continue;
-        if (key == "FOLDER")
-            settings.m_strFolderText = value;
+        if (key == "FOLDER") // a POSIX folder may begin or end with blanks
+            settings.m_strFolderText = PathTextOf(std::string_view(line).substr(line.find('=') + 1));
         else if (key == "UPPER")
             settings.m_bUpper = IsTrue(value);
         else if (key == "NOTAB")
@@ -114,8 +115,14 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<
 
 std::vector<std::string> SettingsFileLines(const AppSettings& s)
 {
-    return {"FOLDER=" + s.m_strFolderText,    FlagLine("SUBFOLDER", s.m_bSubFolder), NumberLine("LEVEL", s.m_nLevel),
-            FlagLine("UPPER", s.m_bUpper),    FlagLine("NOTAB", s.m_bNoTab),         NumberLine("WIDTH", s.m_nWidth),
+    // A folder with a line break cannot be one line: it is not remembered.
+    const std::string folder = FitsOnOneLine(s.m_strFolderText) ? s.m_strFolderText : std::string();
+    return {"FOLDER=" + folder,
+            FlagLine("SUBFOLDER", s.m_bSubFolder),
+            NumberLine("LEVEL", s.m_nLevel),
+            FlagLine("UPPER", s.m_bUpper),
+            FlagLine("NOTAB", s.m_bNoTab),
+            NumberLine("WIDTH", s.m_nWidth),
             NumberLine("HEIGHT", s.m_nHeight)};
 }
 

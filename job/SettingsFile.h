@@ -43,13 +43,15 @@ inline constexpr int kMaxLevel = 2;
 /// Reads the settings file at `path` into `settings`: keys it names take their last value,
 /// others keep theirs; a LEVEL outside 0 to 2 reads as 0. A missing or unreadable file changes
 /// nothing but the size, which is raised to at least 565 x 468 (after being cleared, so only the
-/// file can make it larger). When `extraLines` is given it receives the file's "KEY=value" lines
-/// of other keys (HOMEPAGE, say), as read and in file order, one for each key: the last line of a
-/// key given twice, in the place of its first.
+/// file can make it larger). FOLDER's value is all the text after the first "=" as PathTextOf
+/// gives it, so a POSIX folder keeps blanks at either end. When `extraLines` is given it receives
+/// the file's "KEY=value" lines of other keys (HOMEPAGE, say), as read and in file order, one for
+/// each key: the last line of a key given twice, in the place of its first.
 void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<std::string>* extraLines = nullptr);
 
 /// The seven lines of a whole settings file, without line ends, in the order FOLDER, SUBFOLDER,
-/// LEVEL, UPPER, NOTAB, WIDTH, HEIGHT; flags as "TRUE" or "FALSE", numbers in decimal.
+/// LEVEL, UPPER, NOTAB, WIDTH, HEIGHT; flags as "TRUE" or "FALSE", numbers in decimal. A folder
+/// that holds a line break cannot be one line: FOLDER is then written empty.
 std::vector<std::string> SettingsFileLines(const AppSettings& s);
 
 /// Replaces the settings file at `path` by SettingsFileLines followed by those of `extraLines`

@@ -9,9 +9,23 @@ namespace bf {
 
 using detail::NoThrow;
 
+bool WindowsPathRules()
+{
+    // Shift_JIS paths are Windows paths (support/CodePage.h), where a command line or a settings
+    // line may wrap a path in quotes and pad it with blanks. A POSIX name is exactly its bytes.
+    return PathSeparator() == '\\';
+}
+
+std::string_view PathTextOf(std::string_view text)
+{
+    return WindowsPathRules() ? TrimmedWhiteSpace(text) : text;
+}
+
 bool NormalizePath(std::string& path)
 {
-    TrimWhiteSpace(path);
+    const bool windows = WindowsPathRules();
+    if (windows)
+        TrimWhiteSpace(path);
 
     // The output is never longer than the input, so the path is compacted in place: nothing is
     // allocated and nothing can fail. `out` never passes `in`, and the bytes from `in` on are
@@ -23,8 +37,8 @@ bool NormalizePath(std::string& path)
         const std::size_t len = CharLength(path, in);
         const char c = path[in];
         // A byte that was dropped still counts as the previous one, so a separator after a
-        // dropped quote survives: "a/\"/b" keeps both separators.
-        const bool drop = len == 1 && (c == '"' || (c == sep && previous == sep));
+        // dropped quote survives: a\"\b keeps both separators.
+        const bool drop = len == 1 && ((windows && c == '"') || (c == sep && previous == sep));
         if (!drop) {
             for (std::size_t k = 0; k < len; ++k)
                 path[out++] = path[in + k];
@@ -35,7 +49,8 @@ bool NormalizePath(std::string& path)
     path.resize(out);
 
     // White space that sat inside the quotes is now at the ends.
-    TrimWhiteSpace(path);
+    if (windows)
+        TrimWhiteSpace(path);
     return true;
 }
 

@@ -10,9 +10,19 @@ namespace bf {
 // for a separator, quote or dot walks whole characters. The routines that take a path by view work
 // on their own normalised copy and never change the caller's string. None throws or prints.
 
-/// Cleans `path` in place: trims white space at both ends, drops every double quote, turns each
-/// run of separators into one, then trims again. A trailing separator, "..", and letter case are
-/// kept. Returns true (false is kept for network paths on other platforms).
+/// True where paths follow the Windows rules (the Shift_JIS code page, whose separator is '\\'):
+/// there double quotes and blanks at either end are no part of a path. False on POSIX, where a
+/// quote, a blank, a tab or a line break is an ordinary byte of a name.
+bool WindowsPathRules();
+
+/// The part of `text` that names a path: trimmed of white space at both ends under the Windows
+/// rules, all of it on POSIX.
+std::string_view PathTextOf(std::string_view text);
+
+/// Cleans `path` in place: turns each run of separators into one. Under the Windows rules it also
+/// trims white space at both ends, drops every double quote, then trims again; on POSIX quotes and
+/// blanks are kept. A trailing separator, "..", and letter case are kept. Returns true (false is
+/// kept for network paths on other platforms).
 bool NormalizePath(std::string& path);
 
 /// A normalised copy of `path`; empty when `path` cleans down to nothing or memory runs out.

@@ -89,6 +89,11 @@ void CloseTextFile(CTextFileReader& reader)
     reader.Close();
 }
 
+bool FitsOnOneLine(std::string_view text)
+{
+    return text.find_first_of("\r\n") == std::string_view::npos;
+}
+
 bool WriteTextFile(std::string_view path, std::string_view text)
 {
     return NoThrow([&] {

@@ -64,6 +64,9 @@ bool ReadTextLine(CTextFileReader& reader, std::string_view path, std::string& l
 /// Closes `reader` if it is open; nothing otherwise.
 void CloseTextFile(CTextFileReader& reader);
 
+/// True when `text` can be written as one line and read back the same: it holds no CR and no LF.
+bool FitsOnOneLine(std::string_view text);
+
 /// Writes `text` with CR LF line ends (ToCrLf) into the file at `path`, created or emptied first.
 /// An empty text leaves an empty file. False if converting or writing fails.
 bool WriteTextFile(std::string_view path, std::string_view text);

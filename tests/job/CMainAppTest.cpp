@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "job/CMainApp.h"
 
+#include "tests/common/ScopedEnv.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,7 @@ int FakeWindow(int, char**)
 
 TEST_F(CMainAppTest, OpensTheWindowOnlyWithoutFiles)
 {
+    const ScopedEnv display("DISPLAY", ":0");
     g_windowCalls = 0;
     EXPECT_EQ(RunApp({}, FakeWindow).status, 42);
     EXPECT_EQ(g_windowCalls, 1);
@@ -118,6 +121,21 @@ TEST_F(CMainAppTest, OpensTheWindowOnlyWithoutFiles)
     EXPECT_EQ(RunApp({P("notes.txt")}, FakeWindow).status, 1) << "a skipped argument is no reason for a window";
     EXPECT_EQ(g_windowCalls, 1);
     EXPECT_TRUE(IsCleaned("a.html"));
+}
+
+TEST_F(CMainAppTest, WithoutADisplayPrintsItsUsageInsteadOfOpeningTheWindow)
+{
+    const ScopedEnv display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt),
+        platform("QT_QPA_PLATFORM", "xcb");
+    g_windowCalls = 0;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const AppRun run = RunApp(args, FakeWindow);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with("Usage: brackenfold")) << run.err;
+    }
+    EXPECT_EQ(g_windowCalls, 0);
 }
 
 TEST_F(CMainAppTest, CleansEveryFileAndSaysWhichCouldNotBe)

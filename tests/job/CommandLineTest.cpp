@@ -21,8 +21,9 @@ class CommandLineTest : public testing::Test
 protected:
     void SetUp() override
     {
-        for (const char* name : {"a.html", "B.HTM", "c.Html", "with space.html", "quo\"te.html", "日本語.htm",
-                                 "notes.txt", "page.html.bak", "page.xhtml", "noext"})
+        for (const char* name :
+             {"a.html", "B.HTM", "c.Html", "with space.html", "quo\"te.html", "日本語.htm", "notes.txt",
+              "page.html.bak", "page.xhtml", "noext", " a.html", "a.html ", "a.html\n", "\ta.html"})
             WriteBytes(P(name), "<p>x</p>");
         ASSERT_EQ(::mkdir(P("folder.html").c_str(), 0755), 0);
         ASSERT_EQ(::symlink(P("a.html").c_str(), P("link.htm").c_str()), 0);
@@ -36,7 +37,7 @@ protected:
     ScopedTempDir m_dir;
 };
 
-TEST_F(CommandLineTest, TakesExistingHtmlArgumentsTrimmedAndRejectsTheRest)
+TEST_F(CommandLineTest, TakesExistingHtmlArgumentsAsGivenAndRejectsTheRest)
 {
     struct Case
     {
@@ -50,7 +51,12 @@ TEST_F(CommandLineTest, TakesExistingHtmlArgumentsTrimmedAndRejectsTheRest)
         {"blank in the name", P("with space.html"), P("with space.html")},
         {"double quote in the name", P("quo\"te.html"), P("quo\"te.html")},
         {"Japanese name", P("日本語.htm"), P("日本語.htm")},
-        {"blanks around", "  " + P("a.html") + "\t\n", P("a.html")},
+        // Blanks, tabs and line breaks at either end belong to the name.
+        {"leading blank", P(" a.html"), P(" a.html")},
+        {"trailing blank: not an HTML extension", P("a.html "), ""},
+        {"trailing newline: not an HTML extension", P("a.html\n"), ""},
+        {"leading tab", P("\ta.html"), P("\ta.html")},
+        {"blanks around name another file", "  " + P("a.html") + "\t\n", ""},
         {"link to a page", P("link.htm"), P("link.htm")},
         {"folder with an HTML name", P("folder.html"), P("folder.html")},
         {"text file", P("notes.txt"), ""},
@@ -76,6 +82,36 @@ TEST_F(CommandLineTest, TakesExistingHtmlArgumentsTrimmedAndRejectsTheRest)
             EXPECT_EQ(files, Paths{c.taken});
             EXPECT_TRUE(rejected.empty());
         }
+    }
+}
+
+TEST_F(CommandLineTest, SaysWhyAnArgumentCannotBeCleaned)
+{
+    ASSERT_EQ(::mkdir(P("site").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(P("pipe").c_str(), 0644), 0);
+    struct Case
+    {
+        const char* what;
+        std::string arg;
+        std::string why;
+    } cases[] = {
+        {"cleanable", P("a.html"), ""},
+        {"missing", P("gone.html"), "no such file"},
+        {"missing folder on the way", P("nowhere/a.html"), "no such file"},
+        {"below a file", P("a.html/b.html"), "Not a directory"},
+        {"dangling link", P("dangling.html"), "a link to a missing file"},
+        {"folder", P("site"), "a folder"},
+        {"folder with a trailing separator", P("site") + "/", "a folder"},
+        {"wrong extension", P("notes.txt"), "not an .html or .htm file"},
+        {"no extension", P("noext"), "not an .html or .htm file"},
+        {"a blank after the extension", P("a.html "), "not an .html or .htm file"},
+        {"pipe", P("pipe"), "not a regular file"},
+        {"device", "/dev/null", "not a regular file"},
+        {"empty", "", "no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(WhyNotCleanable(c.arg), c.why);
     }
 }
 

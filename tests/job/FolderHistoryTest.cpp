@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/FolderHistory.h"
 
+#include "support/CodePage.h"
 #include "tests/common/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ TEST_F(FolderHistoryTest, NamesItsFileAndTheBrowseItem)
     EXPECT_EQ(kBrowseItemText, "\xE5\x8F\x82\xE7\x85\xA7...");
 }
 
-TEST_F(FolderHistoryTest, ReadsEveryFolderLineTrimmedInFileOrder)
+TEST_F(FolderHistoryTest, ReadsEveryFolderLineAsItStandsInFileOrder)
 {
     struct Case
     {
@@ -55,7 +56,8 @@ TEST_F(FolderHistoryTest, ReadsEveryFolderLineTrimmedInFileOrder)
     } cases[] = {
         {"CR LF lines", "/a\r\n/b\r\n", {"/a", "/b"}},
         {"LF lines, last without end", "/a\n/b", {"/a", "/b"}},
-        {"white space trimmed at both ends", " \t/my site \v\f\r\n", {"/my site"}},
+        {"white space at both ends belongs to the folder", " \t/my site \v\f\r\n", {" \t/my site \v\f"}},
+        {"quotes belong to the folder", "\"/q\"s\"\n", {"\"/q\"s\""}},
         {"empty and blank lines skipped", "\n\r\n  \t \n/a\n\n", {"/a"}},
         {"browse item skipped, also with blanks", "参照...\n/a\n  参照... \n", {"/a"}},
         {"text that only begins like the browse item kept", "参照...x\n参照\n", {"参照...x", "参照"}},
@@ -96,7 +98,9 @@ TEST_F(FolderHistoryTest, WritesTheChosenFolderFirstAndTheOtherItemsInTheirOrder
          "/Site",
          {"/site", "/SITE", "/Site"},
          {"/Site", "/site", "/SITE"}},
-        {"folder and items trimmed before comparing", "  /a\t", {" /a ", "\t/b\r"}, {"/a", "/b"}},
+        {"folder and items compared as they are", "  /a\t", {" /a ", "  /a\t", "/a"}, {"  /a\t", " /a ", "/a"}},
+        {"a folder with a line break is not remembered", "/new\nline", {"/a", "/b"}, {"/a", "/b"}},
+        {"nor an item with one", "/a", {"/b\r", "/c\n", "/d\r\n", "/e"}, {"/a", "/e"}},
         {"empty and blank items skipped", "/a", {"", "  ", "/b", "\t"}, {"/a", "/b"}},
         {"browse item skipped wherever it is", "/a", {browse, "/b", " " + browse}, {"/a", "/b"}},
         {"empty folder writes only the items", " ", {"/a", "/b", browse}, {"/a", "/b"}},
@@ -108,6 +112,13 @@ TEST_F(FolderHistoryTest, WritesTheChosenFolderFirstAndTheOtherItemsInTheirOrder
         ASSERT_TRUE(WriteFolderHistory(m_path, c.folder, c.items));
         EXPECT_EQ(ReadBytes(m_path), CrLfFile(c.want));
     }
+}
+
+TEST_F(FolderHistoryTest, WindowsFoldersAreTrimmed)
+{
+    const ScopedCodePage page(CodePage::ShiftJis);
+    WriteBytes(m_path, " \tC:\\my site \r\n");
+    EXPECT_EQ(ReadFolderHistory(m_path), Lines{"C:\\my site"});
 }
 
 TEST_F(FolderHistoryTest, ReadsAllOf150LinesAndWritesAtMost101)
@@ -145,7 +156,7 @@ TEST_F(FolderHistoryTest, ReadingBackTheWrittenFileGivesTheNewBox)
     Lines box = ReadFolderHistory(m_path);
     box.push_back(std::string(kBrowseItemText));
     ASSERT_TRUE(WriteFolderHistory(m_path, "/c", box));
-    EXPECT_EQ(ReadFolderHistory(m_path), (Lines{"/c", "/a", "/b"}));
+    EXPECT_EQ(ReadFolderHistory(m_path), (Lines{"/c", "/a", " /b "}));
     EXPECT_FALSE(Exists(m_dir / "~Folder.txt"));
 }
 

@@ -234,7 +234,8 @@ bool BecomeUser(OrdinaryUser user)
 
 } // namespace
 
-pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputPath)
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputPath,
+                   const std::string& workingFolder, const std::string& errorPath)
 {
     std::vector<char*> argv = ArgumentVector(program, args);
 
@@ -243,8 +244,14 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
     if (!outputPath.empty()) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (errorPath.empty())
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
+    if (!errorPath.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+    if (!workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
     pid_t pid = -1;
     const int error = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -46,9 +46,11 @@ std::vector<std::string> ResultFilesIn(const std::string& folder);
 int ModeOf(const std::string& path);
 
 /// Starts `program` with `args` (argv[0] is `program`) and this process's environment; stdout and
-/// stderr go to `outputPath` when it is given. Returns the child's id, or -1.
-pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
-                   const std::string& outputPath = {});
+/// stderr go to `outputPath` when it is given, stderr to `errorPath` instead when that is given.
+/// The child starts in `workingFolder` when it is given, else in this process's. Returns the
+/// child's id, or -1.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args, const std::string& outputPath = {},
+                   const std::string& workingFolder = {}, const std::string& errorPath = {});
 
 /// Lowers this process's file-size limit (RLIMIT_FSIZE) to `bytes` while it lives, for a child
 /// started meanwhile to inherit; this process must write nothing that large meanwhile.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "job/ResultFiles.h"
 
+#include "support/CodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,7 +24,14 @@ TEST(ResultPathOfTest, PutsThePrefixBeforeTheNameInTheSameFolder)
         {"/site/サイト/日本語.html", "/site/サイト/~clean_日本語.html"},
         {"/site/page.html.bak", "/site/~clean_page.html.bak"},
         {"/site//deep///page.htm", "/site/deep/~clean_page.htm"},
-        {"  \"/site/page.htm\"  ", "/site/~clean_page.htm"},
+        // A quote, a blank, a tab or a line break is a byte of the name like any other.
+        {"/d\"1/a.html", "/d\"1/~clean_a.html"},
+        {"/site/q\"y.html", "/site/~clean_q\"y.html"},
+        {"/site/ idx.html", "/site/~clean_ idx.html"},
+        {"/site/idx.html ", "/site/~clean_idx.html "},
+        {"/site/idx.html\n", "/site/~clean_idx.html\n"},
+        {"/site/\tidx.html", "/site/~clean_\tidx.html"},
+        {"  /site/page.htm", "  /site/~clean_page.htm"},
         {"relative/page.htm", "relative/~clean_page.htm"},
         {"/site/~clean_page.htm", "/site/~clean_~clean_page.htm"},
         // No file-name part or no folder: nowhere to put a result.
@@ -35,6 +44,13 @@ TEST(ResultPathOfTest, PutsThePrefixBeforeTheNameInTheSameFolder)
         SCOPED_TRACE(c.source);
         EXPECT_EQ(ResultPathOf(c.source), c.want);
     }
+}
+
+TEST(ResultPathOfTest, WindowsPathsDropQuotesAndOuterBlanks)
+{
+    const ScopedCodePage page(CodePage::ShiftJis);
+    EXPECT_EQ(ResultPathOf("  \"C:\\site\\page.htm\"  "), "C:\\site\\~clean_page.htm");
+    EXPECT_EQ(ResultPathOf("C:\\site\\\"q\"y.html"), "C:\\site\\~clean_qy.html");
 }
 
 TEST(IsResultFileNameTest, TellsResultNamesByTheirPrefix)

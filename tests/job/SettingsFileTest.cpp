@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/SettingsFile.h"
 
+#include "support/CodePage.h"
 #include "tests/common/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
@@ -83,7 +84,12 @@ TEST_F(ReadSettingsFileTest, ReadsEachLineByTheRulesOfTheFile)
         {.what = "any other flag value is false", .content = "SUBFOLDER=yes\n", .subFolder = false},
         {.what = "empty flag value is false", .content = "SUBFOLDER=\n", .subFolder = false},
         {.what = "folder keeps its =", .content = "FOLDER=/a=b/c==d\n", .folder = "/a=b/c==d"},
-        {.what = "folder with blanks inside", .content = "FOLDER=  /my site/日本語 \n", .folder = "/my site/日本語"},
+        {.what = "folder with blanks inside", .content = "FOLDER=/my site/日本語\n", .folder = "/my site/日本語"},
+        {.what = "folder keeps blanks at either end",
+         .content = "FOLDER=  /my site/日本語 \n",
+         .folder = "  /my site/日本語 "},
+        {.what = "folder keeps quotes and tabs", .content = "FOLDER=\"/q\"\t\n", .folder = "\"/q\"\t"},
+        {.what = "folder key with blanks", .content = " folder =/a\n", .folder = "/a"},
         {.what = "line without =", .content = "UPPER TRUE\nLEVEL 2\n"},
         {.what = "line starting with =", .content = "=TRUE\n=LEVEL=2\n"},
         {.what = "unknown key", .content = "COLOR=red\nUPPERCASE=TRUE\n"},
@@ -126,6 +132,12 @@ TEST_F(ReadSettingsFileTest, ReadsEachLineByTheRulesOfTheFile)
         EXPECT_EQ(s.m_nHeight, c.height);
         EXPECT_FALSE(s.m_bNoTab);
     }
+}
+
+TEST_F(ReadSettingsFileTest, AWindowsFolderIsTrimmed)
+{
+    const ScopedCodePage page(CodePage::ShiftJis);
+    EXPECT_EQ(Read("FOLDER=  C:\\my site \r\n").m_strFolderText, "C:\\my site");
 }
 
 TEST_F(ReadSettingsFileTest, SurvivesFilesThatAreNotSettings)

@@ -37,6 +37,8 @@ TEST_F(SettingsFileWriteTest, ReadsBackWhatItWrote)
         {"/home/user/site", false, 2, true, true, 1280, 1024},
         {"/ホーム/日本語 フォルダー", true, 1, false, true, 740, 500},
         {"/a=b==c", false, 2, true, false, 100000, 99999},
+        {" /site ", true, 0, false, false, 565, 468},
+        {"/q\"s	", true, 0, false, false, 565, 468},
     };
     for (const AppSettings& want : cases) {
         SCOPED_TRACE(want.m_strFolderText);
@@ -50,6 +52,17 @@ TEST_F(SettingsFileWriteTest, ReadsBackWhatItWrote)
         ReadSettingsFile(m_path, got);
         // The written form names every field, so comparing it compares them all, key by key.
         EXPECT_EQ(SettingsFileLines(got), SettingsFileLines(want));
+    }
+}
+
+TEST_F(SettingsFileWriteTest, AFolderWithALineBreakIsNotRemembered)
+{
+    for (const char* folder : {"/a\nLEVEL=5", "/a\rb", "/a\r\n"}) {
+        SCOPED_TRACE(folder);
+        const AppSettings s{folder, false, 1, false, false, 565, 468};
+        ASSERT_TRUE(WriteSettingsFile(m_path, s));
+        EXPECT_EQ(ReadBytes(m_path), "FOLDER=\r\nSUBFOLDER=FALSE\r\nLEVEL=1\r\nUPPER=FALSE\r\n"
+                                     "NOTAB=FALSE\r\nWIDTH=565\r\nHEIGHT=468\r\n");
     }
 }
 

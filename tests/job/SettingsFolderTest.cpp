@@ -26,8 +26,11 @@ TEST(ChooseSettingsFolderTest, TakesTheFirstFolderTheRuleAllows)
     };
     const Case cases[] = {
         {"BRACKENFOLD_HOME first", {"/srv/bf", "/cfg", "/home/u", "/opt/bf", true, true}, "/srv/bf"},
-        {"BRACKENFOLD_HOME normalised", {" \"/srv//bf/\" ", "", "/home/u", "", false, false}, "/srv/bf"},
-        {"BRACKENFOLD_HOME blank is unset", {" \"\" ", "/cfg", "/home/u", "", false, false}, "/cfg/brackenfold"},
+        {"BRACKENFOLD_HOME normalised", {"/srv//bf/", "", "/home/u", "", false, false}, "/srv/bf"},
+        {"BRACKENFOLD_HOME empty is unset", {"", "/cfg", "/home/u", "", false, false}, "/cfg/brackenfold"},
+        {"BRACKENFOLD_HOME keeps quotes and blanks",
+         {" \"/srv/bf\" ", "/cfg", "/home/u", "", false, false},
+         " \"/srv/bf\" "},
         {"self-contained and writable", {"", "/cfg", "/home/u", "/opt/bf", true, true}, "/opt/bf"},
         {"self-contained, read-only", {"", "/cfg", "/home/u", "/opt/bf", true, false}, "/cfg/brackenfold"},
         {"installed, even when writable", {"", "/cfg", "/home/u", "/usr/bin", false, true}, "/cfg/brackenfold"},

@@ -75,10 +75,15 @@ TEST_F(FilesTest, GetFileLengthIsZeroForAnythingButAReadableFile)
         std::uint64_t want;
     };
     const Case cases[] = {
-        {"file", m_dir / "a.txt", 5},          {"normalised first", " \"" + m_dir.Path() + "//a.txt\" ", 5},
-        {"through a link", m_dir / "link", 5}, {"empty file", m_dir / "empty.txt", 0},
-        {"missing", m_dir / "missing.txt", 0}, {"folder", m_dir / "dir", 0},
-        {"dangling link", m_dir / "dead", 0},  {"NUL inside", WithNul(m_dir / "a.txt"), 0},
+        {"file", m_dir / "a.txt", 5},
+        {"normalised first", m_dir.Path() + "//a.txt", 5},
+        {"quotes belong to the name", " \"" + m_dir / "a.txt\" ", 0},
+        {"through a link", m_dir / "link", 5},
+        {"empty file", m_dir / "empty.txt", 0},
+        {"missing", m_dir / "missing.txt", 0},
+        {"folder", m_dir / "dir", 0},
+        {"dangling link", m_dir / "dead", 0},
+        {"NUL inside", WithNul(m_dir / "a.txt"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,7 +113,7 @@ TEST_F(FilesTest, GetFileTimesReadsModificationAndAccess)
     const timespec times[2] = {{1000000000, 0}, {1200000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (m_dir / "a.txt").c_str(), times, 0), 0);
     std::time_t created = 0, modified = 0, accessed = 0;
-    ASSERT_TRUE(GetFileTimes(" " + m_dir / "a.txt", created, modified, accessed));
+    ASSERT_TRUE(GetFileTimes(m_dir.Path() + "//a.txt", created, modified, accessed));
     EXPECT_EQ(modified, 1200000000);
     EXPECT_EQ(accessed, 1000000000);
     EXPECT_GT(created, 0);
@@ -180,7 +185,8 @@ TEST_F(FilesTest, RemoveFileDeletesFilesAndLinksButNotFolders)
     };
     const Case cases[] = {
         {"link: the link goes, its file stays", m_dir / "link", true, m_dir / "link", m_dir / "a.txt"},
-        {"file, normalised first", "\"" + m_dir / "a.txt\"", true, m_dir / "a.txt", m_dir / "dir"},
+        {"a quoted name is another file", "\"" + m_dir / "a.txt\"", false, "", m_dir / "a.txt"},
+        {"file, normalised first", m_dir.Path() + "//a.txt", true, m_dir / "a.txt", m_dir / "dir"},
         {"missing", m_dir / "missing.txt", false, "", m_dir / "dir"},
         {"folder", m_dir / "dir", false, "", m_dir / "dir"},
         {"NUL inside", WithNul(m_dir / "empty.txt"), false, "", m_dir / "empty.txt"},
@@ -215,7 +221,8 @@ TEST_F(FilesTest, ReadFileBytesGivesEveryByteUntranslated)
     WriteBytes(m_dir / "large.dat", large);
 
     EXPECT_EQ(ReadFileBytes(m_dir / "bin.dat"), bytes);
-    EXPECT_EQ(ReadFileBytes(" " + m_dir / "large.dat"), large);
+    EXPECT_EQ(ReadFileBytes(m_dir.Path() + "//large.dat"), large);
+    EXPECT_EQ(ReadFileBytes(m_dir / "a.txt "), std::nullopt) << "a trailing blank names another file";
     EXPECT_EQ(ReadFileBytes(m_dir / "empty.txt"), std::string());
     EXPECT_EQ(ReadFileBytes(m_dir / "missing.txt"), std::nullopt);
     EXPECT_EQ(ReadFileBytes(m_dir / "dir"), std::nullopt);
@@ -334,10 +341,8 @@ TEST_F(FilesTest, MakeFolderTreeCreatesEachMissingFolderForItsUserOnly)
     const Case cases[] = {
         {"three new levels", m_dir / "new/sub/設定", true, {m_dir / "new", m_dir / "new/sub", m_dir / "new/sub/設定"}},
         {"under an existing folder", m_dir / "dir/bf", true, {m_dir / "dir/bf"}},
-        {"trailing separator and a run",
-         " " + m_dir.Path() + "//two/levels/ ",
-         true,
-         {m_dir / "two", m_dir / "two/levels"}},
+        {"trailing separator and a run", m_dir.Path() + "//two/levels/", true, {m_dir / "two", m_dir / "two/levels"}},
+        {"blanks belong to the names", m_dir / " lead/trail ", true, {m_dir / " lead", m_dir / " lead/trail "}},
         {"already there", m_dir / "dir", true, {}},
         {"a link to a folder", m_dir / "dir-link", true, {}},
         {"a file in the way", m_dir / "a.txt", false, {}},

@@ -123,10 +123,10 @@ TEST(ModulePathTest, ModuleFolderOfPrefersBrackenfoldHome)
     const Case cases[] = {
         {"unset", std::nullopt, programFolder},
         {"empty", "", programFolder},
-        {"only quotes and spaces", " \"\" ", programFolder},
+        {"quotes and blanks belong to the folder", " \"/srv\" ", " \"/srv\" "},
         {"a folder", "/srv/bf home", "/srv/bf home"},
         {"trailing separator dropped", "/srv/bf//", "/srv/bf"},
-        {"normalised", " \"/srv//ノート\" ", "/srv/ノート"},
+        {"normalised", "/srv//ノート", "/srv/ノート"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -44,7 +44,8 @@ TEST_F(RenameFileTest, MovesAFileToAFreeName)
         {"same folder", m_dir / "moved.html"},
         {"other folder", m_dir / "dir/moved.html"},
         {"japanese names", m_dir / "日本語フォルダ/ファイル.html"},
-        {"target normalised first", " \"" + m_dir.Path() + "//dir//quoted.html\" "},
+        {"target normalised first", m_dir.Path() + "//dir//moved.html"},
+        {"quotes and blanks belong to the name", m_dir / " \"quoted\" .html "},
     };
     std::string source = m_dir / "a.html";
     for (const Case& c : cases) {

@@ -74,7 +74,7 @@ TEST_F(SmallFileReplaceTest, WorksWithJapaneseNamesAndUnnormalisedPaths)
     test::MakeFolder(m_home / "ノート");
     const std::string file = m_home / "ノート/設定.ini";
     WriteBytes(file, "old\r\n");
-    EXPECT_TRUE(ReplaceFileLines(" \"" + m_home.Path() + "//ノート//設定.ini\" ", {"KEY=値"}));
+    EXPECT_TRUE(ReplaceFileLines(m_home.Path() + "//ノート//設定.ini", {"KEY=値"}));
     EXPECT_EQ(ReadBytes(file), "KEY=値\r\n");
     EXPECT_FALSE(Exists(m_home / "ノート/~設定.ini"));
 }

@@ -92,7 +92,8 @@ TEST_F(TextFilesTest, ReadTextLineClosesAtTheEnd)
     WriteBytes(m_dir / "t.txt", "one\r\ntwo");
     CTextFileReader reader;
     std::string line;
-    ASSERT_TRUE(ReadTextLine(reader, " \"" + m_dir / "t.txt\" ", line));
+    EXPECT_FALSE(ReadTextLine(reader, "\"" + m_dir / "t.txt\"", line)) << "quotes belong to the name";
+    ASSERT_TRUE(ReadTextLine(reader, m_dir.Path() + "//t.txt", line));
     EXPECT_EQ(line, "one");
     EXPECT_TRUE(reader.IsOpen());
     ASSERT_TRUE(ReadTextLine(reader, "", line)); // the open file is read on, whatever the path

@@ -343,8 +343,16 @@ void CMainDlg::OnFolderSelChange()
         DoDataExchange(false);
     }
     if (!m_strFolderText.empty() && m_strFolderText != browse) {
-        SaveFolderHistory(m_strFolderText);
+        const std::string chosen = m_strFolderText;
+        SaveFolderHistory(chosen);
         LoadFolderHistory();
+        if (m_strFolderText != chosen) {
+            // The history could not take it (a name with a line break is no line, or the file
+            // could not be written): the chosen folder is still the one listed, not an older one.
+            m_pFolderBox->insertItem(0, FromLocal8Bit(chosen));
+            m_strFolderText = chosen;
+            m_strFolder = chosen;
+        }
         DoDataExchange(false);
         SearchFolder();
     }

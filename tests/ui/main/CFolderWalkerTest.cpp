@@ -180,6 +180,39 @@ TEST(CFolderWalkerTest, RecursiveWalkIsDepthFirstWithRelativePaths)
     EXPECT_TRUE(std::all_of(walker.users.begin(), walker.users.end(), [](int u) { return u == 7; }));
 }
 
+TEST(CFolderWalkerTest, NamesKeepTheirQuotesAndBlanks)
+{
+    ScopedTempDir dir;
+    MakeFolder(dir / "d\"1");
+    WriteBytes(dir / "d\"1/q\"y.htm", "");
+    MakeFolder(dir / " d ");
+    WriteBytes(dir / " d / lead.htm", "");
+    for (const char* name : {"trail.htm ", "nl.htm\n", "\ttab.htm", "\"", " "})
+        WriteBytes(dir / name, "");
+    CRecorder walker;
+    ASSERT_TRUE(walker.Walk(dir.Path(), "*.*", true, 0));
+    const std::multiset<Seen> expected{
+        {"enter", "d\"1"},
+        {"file", "d\"1/q\"y.htm"},
+        {"leave", "d\"1"},
+        {"enter", " d "},
+        {"file", " d / lead.htm"},
+        {"leave", " d "},
+        {"file", "trail.htm "},
+        {"file", "nl.htm\n"},
+        {"file", "\ttab.htm"},
+        {"file", "\""},
+        {"file", " "},
+    };
+    EXPECT_EQ(walker.EventSet(), expected);
+    for (std::size_t i = 0; i < walker.events.size(); ++i)
+        EXPECT_EQ(walker.fulls[i], dir / walker.events[i].rel);
+
+    CRecorder inside;
+    ASSERT_TRUE(inside.Walk(dir / " d ", "*.*", true, 0)) << "a root with blanks at either end";
+    EXPECT_EQ(inside.EventSet(), (std::multiset<Seen>{{"file", " lead.htm"}}));
+}
+
 TEST(CFolderWalkerTest, VariantsRunOneTwoThreeForEveryEvent)
 {
     ScopedTempDir dir;
@@ -274,7 +307,8 @@ TEST(CFolderWalkerTest, RootForms)
         {dir / "missing", false, {}},
         {"", false, {}},
         {dir / "a.htm", true, {{"file", "a.htm"}}},
-        {"  \"" + (dir / "sub/deeper") + "/\"  ", true, {{"file", "c.htm"}}}, // quoted, trailing separator
+        {dir.Path() + "//sub//deeper/", true, {{"file", "c.htm"}}}, // a run, a trailing separator
+        {"\"" + (dir / "sub/deeper") + "\"", false, {}},            // the quotes belong to the name
     };
     for (const Case& c : cases) {
         CRecorder walker;

@@ -88,6 +88,7 @@ private slots:
     void subfolders_data();
     void subfolders();
     void leftOverResultShowsItsSize();
+    void namesKeepTheirQuotesAndBlanks();
     void limitOfFiveThousand();
 
     // Mouse and keys.
@@ -324,6 +325,48 @@ void tst_CFileListCtrl::listsHtmlFilesOnly()
     listed.sort();
     expected.sort();
     QCOMPARE(listed, expected);
+}
+
+void tst_CFileListCtrl::namesKeepTheirQuotesAndBlanks()
+{
+    struct Case
+    {
+        const char* rel;
+        bool listed; // a blank or line break after ".html" makes another extension
+    };
+    const Case cases[] = {
+        {"q\"y.html", true},   {"qy.html", true},   {" idx.html", true},  {"idx.html", true},
+        {"\tidx.html", true},  {"\nidx.htm", true}, {"idx.html ", false}, {"idx.html\n", false},
+        {"d\"1/a.html", true}, {"d1/a.html", true}, {" d/ a.html", true},
+    };
+    TreeDir dir;
+    for (const char* folder : {"d\"1", "d1", " d"})
+        dir.Folder(folder);
+    // Each file's size tells it from its neighbours.
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        dir.File(cases[i].rel, std::string(i + 1, 'x'));
+    dir.File("~clean_q\"y.html", std::string(100, 'r'));
+
+    int count = 0;
+    QVERIFY(Fill(*m_list, dir.Path(), true, &count));
+    int listed = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string rel = cases[i].rel;
+        const std::size_t sep = rel.rfind('/');
+        const std::string folder = sep == std::string::npos ? dir.Path() : dir / rel.substr(0, sep);
+        const std::string name = rel.substr(sep == std::string::npos ? 0 : sep + 1);
+        const int row = m_list->FindRow(folder, name);
+        QVERIFY2((row >= 0) == cases[i].listed, rel.c_str());
+        if (row < 0)
+            continue;
+        ++listed;
+        QCOMPARE(m_list->SourcePath(row), dir / rel);
+        QCOMPARE(m_list->ResultPath(row), folder + "/~clean_" + name);
+        QCOMPARE(m_list->BeforeText(row), QString::number(i + 1));
+        QCOMPARE(m_list->AfterText(row), rel == "q\"y.html" ? QStringLiteral("100") : QString());
+    }
+    QCOMPARE(count, listed);
+    QCOMPARE(m_list->RowCount(), listed);
 }
 
 void tst_CFileListCtrl::subfolders_data()

@@ -82,6 +82,8 @@ private slots:
     void storedSizeOpensAtLeastTheMinimum();
     void closingDeletesListedResultsOnly();
     void closingKeepsSettingsOfOtherKeys();
+    void chosenFolderKeepsItsQuotesAndBlanks_data();
+    void chosenFolderKeepsItsQuotesAndBlanks();
 
     // Layout.
     void growingMovesTheRightControls_data();
@@ -320,6 +322,62 @@ void tst_CMainDlg::closingDeletesListedResultsOnly()
     QVERIFY(bf::test::Exists(Tree() + "/x.html"));
     QVERIFY(bf::test::Exists(Tree() + "/sub/~clean_y.htm"));
     QVERIFY(bf::test::Exists(Tree() + "/~clean_gone.htm"));
+}
+
+void tst_CMainDlg::chosenFolderKeepsItsQuotesAndBlanks_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("remembered"); // a line break cannot be one line of the history
+    QTest::newRow("blanks at either end") << QStringLiteral(" site ") << true;
+    QTest::newRow("a quote") << QStringLiteral("q\"site") << true;
+    QTest::newRow("a tab at the end") << QStringLiteral("site\t") << true;
+    QTest::newRow("a line break") << QStringLiteral("site\n") << false;
+}
+
+void tst_CMainDlg::chosenFolderKeepsItsQuotesAndBlanks()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, remembered);
+    // The neighbour "site" has two pages, the chosen folder one.
+    MakeTree(Tree(), {QStringLiteral("site/"), QStringLiteral("site/b.htm"), QStringLiteral("site/c.htm")});
+    const std::string chosen = Tree() + "/" + ToLocal8Bit(name);
+    QVERIFY(::mkdir(chosen.c_str(), 0755) == 0);
+    QVERIFY(bf::WriteFileBytes(chosen + "/a.htm", "<p>a"));
+    const std::string site = Tree() + "/site";
+    RememberFolder(site);
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(2));
+
+    CFolderPicker::SetNextFolder(FromLocal8Bit(chosen + "/"));
+    ChooseBrowseItem();
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(1));
+    QCOMPARE(RowNames(), QStringList{QStringLiteral("a.htm")});
+    QCOMPARE(List()->Folder(0), chosen);
+    auto* box = Ctl<CFolderComboBox>(bf::ui::kIdFolderBox);
+    QCOMPARE(box->currentIndex(), 0);
+    QCOMPARE(ToLocal8Bit(box->currentText()), chosen);
+    CloseExpectingNoQuestion();
+
+    const std::string history = remembered ? chosen + "\r\n" + site + "\r\n" : site + "\r\n";
+    QCOMPARE(FileBytes(Home("Folder.txt")), QByteArray::fromStdString(history));
+    QVERIFY(FileBytes(Home("Brackenfold.ini"))
+                .startsWith(
+                    QByteArray::fromStdString("FOLDER=" + (remembered ? chosen : std::string()) + "\r\nSUBFOLDER=")));
+
+    // The next start lists the folder again, or none when it could not be remembered.
+    m_dlg.reset();
+    StartDialog();
+    if (remembered) {
+        WaitForSearch();
+        QCOMPARE(m_dlg->windowTitle(), FoundTitle(1));
+        QCOMPARE(List()->Folder(0), chosen);
+    } else {
+        QTest::qWait(200);
+        QCOMPARE(m_dlg->windowTitle(), QStringLiteral("Brackenfold"));
+        QCOMPARE(List()->RowCount(), 0);
+    }
+    CloseExpectingNoQuestion();
 }
 
 // --- layout
