@@ -114,7 +114,7 @@ bool operator==(const AppSettings& a, const AppSettings& b)
 {
     return a.m_strFolderText == b.m_strFolderText && a.m_bSubFolder == b.m_bSubFolder && a.m_nLevel == b.m_nLevel &&
            a.m_bUpper == b.m_bUpper && a.m_bNoTab == b.m_bNoTab && a.m_nWidth == b.m_nWidth &&
-           a.m_nHeight == b.m_nHeight;
+           a.m_nHeight == b.m_nHeight && a.m_bViewScripts == b.m_bViewScripts;
 }
 
 AppSettings ReadSettings(const AppSettings& start = {})
@@ -135,8 +135,8 @@ bool FromFileOrKept(const T& a, const T& b, const T& startA, const T& startB)
 /// the settings read from the constructed values.
 AppSettings CheckSettingsRead()
 {
-    const AppSettings startA{"/a", false, 7, true, true, 1000, 1000};
-    const AppSettings startB{"/b", true, -3, false, false, 0, 0};
+    const AppSettings startA{"/a", false, 7, true, true, 1000, 1000, true};
+    const AppSettings startB{"/b", true, -3, false, false, 0, 0, false};
     const AppSettings a = ReadSettings(startA);
     const AppSettings b = ReadSettings(startB);
     Require(a.m_nWidth >= kMinSettingsWidth && a.m_nHeight >= kMinSettingsHeight, "size below the minimum");
@@ -145,7 +145,8 @@ AppSettings CheckSettingsRead()
                 FromFileOrKept(a.m_bSubFolder, b.m_bSubFolder, startA.m_bSubFolder, startB.m_bSubFolder) &&
                 FromFileOrKept(a.m_nLevel, b.m_nLevel, startA.m_nLevel, startB.m_nLevel) &&
                 FromFileOrKept(a.m_bUpper, b.m_bUpper, startA.m_bUpper, startB.m_bUpper) &&
-                FromFileOrKept(a.m_bNoTab, b.m_bNoTab, startA.m_bNoTab, startB.m_bNoTab),
+                FromFileOrKept(a.m_bNoTab, b.m_bNoTab, startA.m_bNoTab, startB.m_bNoTab) &&
+                FromFileOrKept(a.m_bViewScripts, b.m_bViewScripts, startA.m_bViewScripts, startB.m_bViewScripts),
             "a value neither from the file nor the one before");
     const std::string& folder = a.m_strFolderText;
     Require(TrimmedWhiteSpace(folder) == folder && folder.find('\n') == std::string::npos,
@@ -153,15 +154,16 @@ AppSettings CheckSettingsRead()
     return ReadSettings();
 }
 
-/// The whole write gives the seven lines, and reading them gives back what was written.
+/// The whole write gives the eight lines, and reading them gives back what was written.
 void CheckSettingsWrite(const AppSettings& read)
 {
     Require(WriteSettingsFile(HomePath(kSettingsFileName), read), "whole write failed");
     const std::string file = FileBytes(kSettingsFileName);
-    Require(OnlyCrLfLineEnds(file) && std::count(file.begin(), file.end(), '\n') == 7, "not seven CR LF lines");
+    Require(OnlyCrLfLineEnds(file) && std::count(file.begin(), file.end(), '\n') == 8, "not eight CR LF lines");
     AppSettings want = read;
     want.m_strFolderText = Erased(want.m_strFolderText, '\r');
-    Require(ReadSettings({"/other", false, 9, true, true, 1, 1}) == want, "whole write changed a setting");
+    Require(ReadSettings({"/other", false, 9, true, true, 1, 1, !want.m_bViewScripts}) == want,
+            "whole write changed a setting");
 }
 
 /// Rewrites the sizes: the file then reads as before but for the new sizes, and holds CR LF only.

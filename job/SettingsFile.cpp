@@ -72,6 +72,8 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings)
             settings.m_nWidth = ParseSettingsNumber(value);
         else if (key == "HEIGHT")
             settings.m_nHeight = ParseSettingsNumber(value);
+        else if (key == "VIEWSCRIPTS")
+            settings.m_bViewScripts = IsTrue(value);
     }
     CloseTextFile(reader);
     settings.m_nWidth = std::max(settings.m_nWidth, kMinSettingsWidth);
@@ -80,9 +82,10 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings)
 
 std::vector<std::string> SettingsFileLines(const AppSettings& s)
 {
-    return {"FOLDER=" + s.m_strFolderText,    FlagLine("SUBFOLDER", s.m_bSubFolder), NumberLine("LEVEL", s.m_nLevel),
-            FlagLine("UPPER", s.m_bUpper),    FlagLine("NOTAB", s.m_bNoTab),         NumberLine("WIDTH", s.m_nWidth),
-            NumberLine("HEIGHT", s.m_nHeight)};
+    return {"FOLDER=" + s.m_strFolderText,     FlagLine("SUBFOLDER", s.m_bSubFolder),
+            NumberLine("LEVEL", s.m_nLevel),   FlagLine("UPPER", s.m_bUpper),
+            FlagLine("NOTAB", s.m_bNoTab),     NumberLine("WIDTH", s.m_nWidth),
+            NumberLine("HEIGHT", s.m_nHeight), FlagLine("VIEWSCRIPTS", s.m_bViewScripts)};
 }
 
 bool WriteSettingsFile(std::string_view path, const AppSettings& s)

@@ -25,6 +25,7 @@ struct AppSettings
     bool m_bNoTab = false;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    bool m_bViewScripts = false; ///< the viewer runs the scripts of the pages it renders
 };
 
 /// Splits a "KEY=value" line: the key before the first "=" trimmed and in capitals, the value
@@ -41,8 +42,8 @@ int ParseSettingsNumber(std::string_view text);
 /// raised to at least 565 x 468 (after being cleared, so only the file can make it larger).
 void ReadSettingsFile(std::string_view path, AppSettings& settings);
 
-/// The seven lines of a whole settings file, without line ends, in the order FOLDER, SUBFOLDER,
-/// LEVEL, UPPER, NOTAB, WIDTH, HEIGHT; flags as "TRUE" or "FALSE", numbers in decimal.
+/// The lines of a whole settings file, without line ends, in the order FOLDER, SUBFOLDER, LEVEL,
+/// UPPER, NOTAB, WIDTH, HEIGHT, VIEWSCRIPTS; flags as "TRUE" or "FALSE", numbers in decimal.
 std::vector<std::string> SettingsFileLines(const AppSettings& s);
 
 /// Replaces the settings file at `path` by SettingsFileLines with CR LF line ends, in one step:

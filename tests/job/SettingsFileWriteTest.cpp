@@ -18,25 +18,26 @@ protected:
     const std::string m_path = m_dir / std::string(kSettingsFileName);
 };
 
-TEST_F(SettingsFileWriteTest, WritesTheSevenKeysInTheirOrder)
+TEST_F(SettingsFileWriteTest, WritesEveryKeyInItsOrder)
 {
     AppSettings s;
-    EXPECT_EQ(SettingsFileLines(s), (std::vector<std::string>{"FOLDER=", "SUBFOLDER=TRUE", "LEVEL=0", "UPPER=FALSE",
-                                                              "NOTAB=FALSE", "WIDTH=0", "HEIGHT=0"}));
-    s = {"/my site/a=b", false, -2, true, true, 900, 700};
+    EXPECT_EQ(SettingsFileLines(s),
+              (std::vector<std::string>{"FOLDER=", "SUBFOLDER=TRUE", "LEVEL=0", "UPPER=FALSE", "NOTAB=FALSE", "WIDTH=0",
+                                        "HEIGHT=0", "VIEWSCRIPTS=FALSE"}));
+    s = {"/my site/a=b", false, -2, true, true, 900, 700, true};
     ASSERT_TRUE(WriteSettingsFile(m_path, s));
     EXPECT_EQ(ReadBytes(m_path), "FOLDER=/my site/a=b\r\nSUBFOLDER=FALSE\r\nLEVEL=-2\r\nUPPER=TRUE\r\n"
-                                 "NOTAB=TRUE\r\nWIDTH=900\r\nHEIGHT=700\r\n");
+                                 "NOTAB=TRUE\r\nWIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=TRUE\r\n");
     EXPECT_FALSE(Exists(m_dir / "~Brackenfold.ini"));
 }
 
 TEST_F(SettingsFileWriteTest, ReadsBackWhatItWrote)
 {
     const AppSettings cases[] = {
-        {"", true, 0, false, false, 565, 468},
-        {"/home/user/site", false, 2, true, true, 1280, 1024},
-        {"/ホーム/日本語 フォルダー", true, 1, false, true, 740, 500},
-        {"/a=b==c", false, 7, true, false, 100000, 99999},
+        {"", true, 0, false, false, 565, 468, false},
+        {"/home/user/site", false, 2, true, true, 1280, 1024, true},
+        {"/ホーム/日本語 フォルダー", true, 1, false, true, 740, 500, false},
+        {"/a=b==c", false, 7, true, false, 100000, 99999, true},
     };
     for (const AppSettings& want : cases) {
         SCOPED_TRACE(want.m_strFolderText);
@@ -45,6 +46,7 @@ TEST_F(SettingsFileWriteTest, ReadsBackWhatItWrote)
         got.m_bSubFolder = !want.m_bSubFolder; // every value must come from the file
         got.m_bUpper = !want.m_bUpper;
         got.m_bNoTab = !want.m_bNoTab;
+        got.m_bViewScripts = !want.m_bViewScripts;
         got.m_nLevel = want.m_nLevel + 1;
         got.m_strFolderText = "stale";
         ReadSettingsFile(m_path, got);
@@ -91,7 +93,7 @@ TEST_F(SettingsFileWriteTest, MissingFileGetsOnlyTheSizes)
 
 TEST_F(SettingsFileWriteTest, SizeRewriteKeepsWhatTheWholeWriteStored)
 {
-    AppSettings s{"/site", false, 2, true, false, 565, 468};
+    AppSettings s{"/site", false, 2, true, false, 565, 468, true};
     ASSERT_TRUE(WriteSettingsFile(m_path, s));
     ASSERT_TRUE(RewriteWindowSize(m_path, 1000, 800));
     AppSettings got;

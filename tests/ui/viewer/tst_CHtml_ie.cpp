@@ -218,13 +218,14 @@ const char kLeakingWorker[] =
     "catch(err){p.postMessage(r);}};";
 
 /// A page that runs `attempt` and then puts in its title "done:" and what each of `keys`
-/// found ("leaked" when something got out); its title stays "page" if its scripts never run.
+/// found ("leaked" when something got out); its title stays "page" if its scripts never run,
+/// and becomes "ran" as soon as they do.
 QString EscapingPage(const QString& head, const QString& attempt, const QStringList& keys)
 {
     return QStringLiteral(
                "<!doctype html><html><head><title>page</title>%1</head><body><p>page</p>"
                "<script type=\"text/plain\" id=\"worker\">%2</script><script>"
-               "var results={},keys=%3,finished=false;"
+               "document.title='ran';var results={},keys=%3,finished=false;"
                "function finish(){if(!finished){finished=true;document.title='done:'+JSON.stringify(results);}}"
                "function put(k,v){if(!(k in results))results[k]=String(v);"
                "if(keys.every(function(w){return w in results;}))finish();}"
@@ -523,9 +524,11 @@ void tst_CHtml_ie::pagesReachNoHostAndNoOtherFile()
                      QStringLiteral("undefined"));
         }
     } else {
-        // No script runs: nothing changes the title, however long one waits.
-        QTest::qWait(2000);
-        QCOMPARE(browser.View()->title(), QStringLiteral("page"));
+        // The page has loaded, so its first script line would have run: none did, and nothing
+        // else can have started one.
+        QCOMPARE(
+            RunScript(browser.View(), QStringLiteral("document.title"), QWebEngineScript::ApplicationWorld).toString(),
+            QStringLiteral("page"));
     }
     server.CheckReachable();
     QCOMPARE(server.Count(), 0);

@@ -20,7 +20,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
+#include <QWebEngineView>
 
+#include <memory>
+#include <optional>
 #include <string>
 
 using bf::test::FileBytes;
@@ -38,6 +43,26 @@ const QString kApplyQuestion = QStringLiteral("処理結果をHTMLファイル�
 const QString kApplyAllQuestion = QStringLiteral("全ての処理結果をHTMLファイルに適用しても良いですか？　　");
 const QString kBrowserViewText = QStringLiteral("ブラウザで見る");
 const QString kSourceViewText = QStringLiteral("ソースで見る");
+
+/// The page's title once it has loaded, read from the test's own script world, which runs
+/// whether or not the page's scripts may; empty if it never finishes loading.
+QString TitleWhenLoaded(QWebEngineView* view)
+{
+    QString title;
+    const auto loaded = [&] {
+        auto answer = std::make_shared<std::optional<QString>>(); // outlives a wait that gives up
+        view->page()->runJavaScript(QStringLiteral("document.readyState=='complete'?document.title:''"),
+                                    QWebEngineScript::ApplicationWorld,
+                                    [answer](const QVariant& value) { *answer = value.toString(); });
+        if (!QTest::qWaitFor([&] { return answer->has_value(); }, 10000))
+            return false;
+        title = **answer;
+        return !title.isEmpty();
+    };
+    if (!QTest::qWaitFor(loaded, 60000))
+        qWarning("the page did not finish loading");
+    return title;
+}
 
 } // namespace
 
@@ -69,6 +94,8 @@ private slots:
     void applyAfterApplyAllChangesNothing();
     void applyWaitsForTheRunToEnd();
     void closingDeletesTheViewer();
+    void pageScriptsRunOnlyWhenTurnedOn_data();
+    void pageScriptsRunOnlyWhenTurnedOn();
 
 private:
     /// A viewer of two files in the temporary folder, without a main window.
@@ -512,6 +539,38 @@ void tst_CViewDlg::closingDeletesTheViewer()
     QTRY_VERIFY(byButton.isNull() && byWindow.isNull());
     QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList());
     QVERIFY(m_dlg->isVisible());
+}
+
+void tst_CViewDlg::pageScriptsRunOnlyWhenTurnedOn_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("run");
+    QTest::newRow("no setting") << QString() << false;
+    QTest::newRow("FALSE") << QStringLiteral("VIEWSCRIPTS=FALSE\r\n") << false;
+    QTest::newRow("true in small letters") << QStringLiteral("VIEWSCRIPTS=true\r\n") << false;
+    QTest::newRow("TRUE") << QStringLiteral("VIEWSCRIPTS=TRUE\r\n") << true;
+}
+
+void tst_CViewDlg::pageScriptsRunOnlyWhenTurnedOn()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, run);
+    const std::string page = "<title>page</title><script>document.title='ran'</script><p>page</p>\r\n";
+    MakeTree(Tree(), {QStringLiteral("a.htm")});
+    QVERIFY(bf::WriteFileBytes(Tree() + "/a.htm", page));
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_a.htm", page));
+    RememberFolder(Tree(), "SUBFOLDER=FALSE\r\n" + setting.toStdString());
+    StartDialog();
+    WaitForSearch();
+
+    CViewDlg* viewer = OpenFromList(0);
+    QVERIFY(viewer);
+    const QString expected = run ? QStringLiteral("ran") : QStringLiteral("page");
+    QCOMPARE(TitleWhenLoaded(Part<CHtml_ie>(viewer, bf::ui::kIdViewSourceBrowser)->View()), expected);
+    QCOMPARE(TitleWhenLoaded(Part<CHtml_ie>(viewer, bf::ui::kIdViewResultBrowser)->View()), expected);
+    // A viewer of its own, as tools open one, runs none.
+    CViewDlg* loose = Show(OpenLoose(Tree() + "/a.htm", Tree() + "/~clean_a.htm"));
+    QCOMPARE(TitleWhenLoaded(Part<CHtml_ie>(loose, bf::ui::kIdViewSourceBrowser)->View()), QStringLiteral("page"));
 }
 
 int main(int argc, char** argv)
