@@ -103,6 +103,8 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<
             settings.m_nWidth = ParseSettingsNumber(value);
         else if (key == "HEIGHT")
             settings.m_nHeight = ParseSettingsNumber(value);
+        else if (key == "VIEWSCRIPTS")
+            settings.m_bViewScripts = IsTrue(value);
         else if (!key.empty()) // " = x" names no key
             extras.Keep(key, line);
     }
@@ -123,7 +125,8 @@ std::vector<std::string> SettingsFileLines(const AppSettings& s)
             FlagLine("UPPER", s.m_bUpper),
             FlagLine("NOTAB", s.m_bNoTab),
             NumberLine("WIDTH", s.m_nWidth),
-            NumberLine("HEIGHT", s.m_nHeight)};
+            NumberLine("HEIGHT", s.m_nHeight),
+            FlagLine("VIEWSCRIPTS", s.m_bViewScripts)};
 }
 
 bool WriteSettingsFile(std::string_view path, const AppSettings& s, const std::vector<std::string>& extraLines)

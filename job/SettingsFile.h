@@ -25,6 +25,7 @@ struct AppSettings
     bool m_bNoTab = false;
     int m_nWidth = 0;
     int m_nHeight = 0;
+    bool m_bViewScripts = false; ///< the viewer runs the scripts of the pages it renders
 };
 
 /// Splits a "KEY=value" line: the key before the first "=" trimmed and in capitals, the value
@@ -49,9 +50,9 @@ inline constexpr int kMaxLevel = 2;
 /// each key: the last line of a key given twice, in the place of its first.
 void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<std::string>* extraLines = nullptr);
 
-/// The seven lines of a whole settings file, without line ends, in the order FOLDER, SUBFOLDER,
-/// LEVEL, UPPER, NOTAB, WIDTH, HEIGHT; flags as "TRUE" or "FALSE", numbers in decimal. A folder
-/// that holds a line break cannot be one line: FOLDER is then written empty.
+/// The lines of a whole settings file, without line ends, in the order FOLDER, SUBFOLDER, LEVEL,
+/// UPPER, NOTAB, WIDTH, HEIGHT, VIEWSCRIPTS; flags as "TRUE" or "FALSE", numbers in decimal. A
+/// folder that holds a line break cannot be one line: FOLDER is then written empty.
 std::vector<std::string> SettingsFileLines(const AppSettings& s);
 
 /// Replaces the settings file at `path` by SettingsFileLines followed by those of `extraLines`

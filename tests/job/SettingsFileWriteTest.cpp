@@ -18,27 +18,28 @@ protected:
     const std::string m_path = m_dir / std::string(kSettingsFileName);
 };
 
-TEST_F(SettingsFileWriteTest, WritesTheSevenKeysInTheirOrder)
+TEST_F(SettingsFileWriteTest, WritesEveryKeyInItsOrder)
 {
     AppSettings s;
-    EXPECT_EQ(SettingsFileLines(s), (std::vector<std::string>{"FOLDER=", "SUBFOLDER=TRUE", "LEVEL=0", "UPPER=FALSE",
-                                                              "NOTAB=FALSE", "WIDTH=0", "HEIGHT=0"}));
-    s = {"/my site/a=b", false, -2, true, true, 900, 700};
+    EXPECT_EQ(SettingsFileLines(s),
+              (std::vector<std::string>{"FOLDER=", "SUBFOLDER=TRUE", "LEVEL=0", "UPPER=FALSE", "NOTAB=FALSE", "WIDTH=0",
+                                        "HEIGHT=0", "VIEWSCRIPTS=FALSE"}));
+    s = {"/my site/a=b", false, -2, true, true, 900, 700, true};
     ASSERT_TRUE(WriteSettingsFile(m_path, s));
     EXPECT_EQ(ReadBytes(m_path), "FOLDER=/my site/a=b\r\nSUBFOLDER=FALSE\r\nLEVEL=-2\r\nUPPER=TRUE\r\n"
-                                 "NOTAB=TRUE\r\nWIDTH=900\r\nHEIGHT=700\r\n");
+                                 "NOTAB=TRUE\r\nWIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=TRUE\r\n");
     EXPECT_FALSE(Exists(m_dir / "~Brackenfold.ini"));
 }
 
 TEST_F(SettingsFileWriteTest, ReadsBackWhatItWrote)
 {
     const AppSettings cases[] = {
-        {"", true, 0, false, false, 565, 468},
-        {"/home/user/site", false, 2, true, true, 1280, 1024},
-        {"/ホーム/日本語 フォルダー", true, 1, false, true, 740, 500},
-        {"/a=b==c", false, 2, true, false, 100000, 99999},
-        {" /site ", true, 0, false, false, 565, 468},
-        {"/q\"s	", true, 0, false, false, 565, 468},
+        {"", true, 0, false, false, 565, 468, false},
+        {"/home/user/site", false, 2, true, true, 1280, 1024, true},
+        {"/ホーム/日本語 フォルダー", true, 1, false, true, 740, 500, false},
+        {"/a=b==c", false, 2, true, false, 100000, 99999, true},
+        {" /site ", true, 0, false, false, 565, 468, false},
+        {"/q\"s\t", true, 0, false, false, 565, 468, true},
     };
     for (const AppSettings& want : cases) {
         SCOPED_TRACE(want.m_strFolderText);
@@ -47,6 +48,7 @@ TEST_F(SettingsFileWriteTest, ReadsBackWhatItWrote)
         got.m_bSubFolder = !want.m_bSubFolder; // every value must come from the file
         got.m_bUpper = !want.m_bUpper;
         got.m_bNoTab = !want.m_bNoTab;
+        got.m_bViewScripts = !want.m_bViewScripts;
         got.m_nLevel = want.m_nLevel + 1;
         got.m_strFolderText = "stale";
         ReadSettingsFile(m_path, got);
@@ -62,7 +64,7 @@ TEST_F(SettingsFileWriteTest, AFolderWithALineBreakIsNotRemembered)
         const AppSettings s{folder, false, 1, false, false, 565, 468};
         ASSERT_TRUE(WriteSettingsFile(m_path, s));
         EXPECT_EQ(ReadBytes(m_path), "FOLDER=\r\nSUBFOLDER=FALSE\r\nLEVEL=1\r\nUPPER=FALSE\r\n"
-                                     "NOTAB=FALSE\r\nWIDTH=565\r\nHEIGHT=468\r\n");
+                                     "NOTAB=FALSE\r\nWIDTH=565\r\nHEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\n");
     }
 }
 
@@ -104,7 +106,7 @@ TEST_F(SettingsFileWriteTest, MissingFileGetsOnlyTheSizes)
 
 TEST_F(SettingsFileWriteTest, SizeRewriteKeepsWhatTheWholeWriteStored)
 {
-    AppSettings s{"/site", false, 2, true, false, 565, 468};
+    AppSettings s{"/site", false, 2, true, false, 565, 468, true};
     ASSERT_TRUE(WriteSettingsFile(m_path, s));
     ASSERT_TRUE(RewriteWindowSize(m_path, 1000, 800));
     AppSettings got;
@@ -114,9 +116,9 @@ TEST_F(SettingsFileWriteTest, SizeRewriteKeepsWhatTheWholeWriteStored)
     EXPECT_EQ(SettingsFileLines(got), SettingsFileLines(s));
 }
 
-// Keys of the program's own beyond the seven (HOMEPAGE, the About box's link) and keys of later
+// Keys of the program's own beyond those it writes (HOMEPAGE, the About box's link) and keys of later
 // versions must outlive a save of the whole file.
-TEST_F(SettingsFileWriteTest, KeepsTheLinesOfOtherKeysAfterTheSeven)
+TEST_F(SettingsFileWriteTest, KeepsTheLinesOfOtherKeysAfterItsOwn)
 {
     WriteBytes(m_path,
                "HOMEPAGE=https://example.org/\r\nFOLDER=/old\r\ncolor = red\r\nLEVEL=1\r\n"
@@ -130,14 +132,16 @@ TEST_F(SettingsFileWriteTest, KeepsTheLinesOfOtherKeysAfterTheSeven)
     s.m_strFolderText = "/new";
     ASSERT_TRUE(WriteSettingsFile(m_path, s, extra));
     EXPECT_EQ(ReadBytes(m_path), "FOLDER=/new\r\nSUBFOLDER=TRUE\r\nLEVEL=1\r\nUPPER=FALSE\r\nNOTAB=FALSE\r\n"
-                                 "WIDTH=900\r\nHEIGHT=700\r\nHomePage=file:///doc/index.html\r\ncolor = red\r\n"
+                                 "WIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=FALSE\r\nHomePage=file:///doc/index.html\r\n"
+                                 "color = red\r\n"
                                  "NEWKEY=a=b\r\n");
 
     // A key the program writes itself is written once, with the value it has now, whatever the
     // extra lines hold.
-    ASSERT_TRUE(WriteSettingsFile(m_path, s, {"level=2", "HOMEPAGE=x", " FOLDER = /stale", "junk"}));
+    ASSERT_TRUE(
+        WriteSettingsFile(m_path, s, {"level=2", "HOMEPAGE=x", " FOLDER = /stale", "viewScripts=TRUE", "junk"}));
     EXPECT_EQ(ReadBytes(m_path), "FOLDER=/new\r\nSUBFOLDER=TRUE\r\nLEVEL=1\r\nUPPER=FALSE\r\nNOTAB=FALSE\r\n"
-                                 "WIDTH=900\r\nHEIGHT=700\r\nHOMEPAGE=x\r\n");
+                                 "WIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=FALSE\r\nHOMEPAGE=x\r\n");
 }
 
 } // namespace

@@ -231,6 +231,7 @@ void CMainDlg::LoadSettings()
     s.m_nLevel = m_nLevel;
     s.m_bUpper = m_bUpper;
     s.m_bNoTab = m_bNoTab;
+    s.m_bViewScripts = m_bViewScripts;
     ReadSettingsFile(SettingsFileToRead(kSettingsFileName), s, &m_extraSettingsLines);
     // A FOLDER line overrides the history's first folder; without one both stay as they are.
     m_strFolderText = s.m_strFolderText;
@@ -239,6 +240,7 @@ void CMainDlg::LoadSettings()
     m_nLevel = s.m_nLevel;
     m_bUpper = s.m_bUpper;
     m_bNoTab = s.m_bNoTab;
+    m_bViewScripts = s.m_bViewScripts;
     m_nWidth = s.m_nWidth;
     m_nHeight = s.m_nHeight;
     // The sizes are those of the outer window. Where the platform can tell the frame before the
@@ -261,6 +263,7 @@ void CMainDlg::SaveSettings()
     s.m_bNoTab = m_bNoTab;
     s.m_nWidth = m_nWidth;
     s.m_nHeight = m_nHeight;
+    s.m_bViewScripts = m_bViewScripts;
     WriteSettingsFile(SettingsFileToWrite(kSettingsFileName), s, m_extraSettingsLines);
 }
 
@@ -399,7 +402,8 @@ void CMainDlg::OnOpenViewer(int row)
     if (row < 0 || row >= m_pFileList->RowCount())
         return;
     // Modeless and one more for each request; it deletes itself when closed.
-    auto* viewer = new CViewDlg(this, m_pFileList, m_pFileList->SourcePath(row), m_pFileList->ResultPath(row));
+    auto* viewer = new CViewDlg(this, m_pFileList, m_pFileList->SourcePath(row), m_pFileList->ResultPath(row),
+                                m_bViewScripts ? PageScripts::On : PageScripts::Off);
     viewer->show();
 }
 

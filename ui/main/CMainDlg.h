@@ -145,6 +145,7 @@ private:
     std::vector<std::string> m_extraSettingsLines; ///< settings of other keys, kept for the next save
     int m_nTagLevel = 0;
     int m_nLevel = 0;
+    bool m_bViewScripts = false; ///< the viewers run the scripts of the pages they render
 
     QTimer* m_pStartTimer = nullptr; ///< timer 1: the first search after the window opens
     QTimer* m_pCountTimer = nullptr; ///< timer 2: the checked-file count after 100 ms of quiet

@@ -109,11 +109,13 @@ SharedProfile& Shared()
 
 void ConfigureSettings(QWebEngineSettings* settings)
 {
-    // Scripts stay on: the pages are the user's own, and many show nothing useful without them.
-    // What makes that safe is the confinement around them: requests leave only for the page's
-    // folder tree (the interceptors), navigations away and new windows are refused (CLocalPage),
-    // permissions are denied and nothing persists.
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    // A page of a site being cleaned is untrusted input: its scripts run only where the user has
+    // turned them on (each browser says so for its own page). Where they run, the confinement
+    // around them holds: requests leave only for the page's folder tree (the interceptors),
+    // navigations away and new windows are refused (CLocalPage), permissions are denied, nothing
+    // persists, and the engine's flags (PrepareApplication) close the ways out that no
+    // interceptor sees.
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
     settings->setAttribute(QWebEngineSettings::JavascriptCanPaste, false);
@@ -165,6 +167,32 @@ void ReleaseProfile()
         shared.profile = nullptr;
         shared.interceptor = nullptr;
     }
+}
+
+/// Switches for the whole browser engine, read once when it starts. Each closes a way out of a
+/// page that the request interceptors never see; tests try every one against a listener.
+QByteArray EngineFlags()
+{
+    const char* const flags[] = {
+        // A shared worker runs outside every page, beyond its interceptor and its settings: it
+        // could read any file and open a socket to any host. WebTransport sends QUIC datagrams
+        // and looks up names without a request an interceptor sees. Neither exists for a page.
+        "--disable-blink-features=SharedWorker,WebTransport",
+        // WebRTC's STUN, TURN and connectivity checks leave from the network stack itself,
+        // past the interceptors: no UDP at all, and TCP only as the line below allows.
+        "--force-webrtc-ip-handling-policy=disable_non_proxied_udp",
+        // No host, named or written as an address, is ever resolved: whatever slips past the
+        // interceptors connects nowhere, and no name leaves by way of a look-up.
+        "--host-resolver-rules=\"MAP * ~NOTFOUND\"",
+    };
+    QByteArray joined;
+    for (const char* flag : flags) {
+        if (!joined.isEmpty()) {
+            joined += ' ';
+        }
+        joined += flag;
+    }
+    return joined;
 }
 
 } // namespace
@@ -243,8 +271,10 @@ private:
     QString m_folder;
 };
 
-CHtml_ie::CHtml_ie(QWidget* parent) : QWidget(parent), m_page(new CLocalPage(this)), m_view(new QWebEngineView(this))
+CHtml_ie::CHtml_ie(QWidget* parent, PageScripts scripts)
+    : QWidget(parent), m_page(new CLocalPage(this)), m_view(new QWebEngineView(this))
 {
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, scripts == PageScripts::On);
     m_view->setPage(m_page);
     // Only what reads the page: no back, reload, save or "open in a new window".
     m_view->setContextMenuPolicy(Qt::ActionsContextMenu);
@@ -277,6 +307,9 @@ void CHtml_ie::PrepareApplication()
     if (::geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
+    // Ours alone: flags from elsewhere (the environment, or the command line, which the engine
+    // ignores once this is set) could take the confinement apart.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", EngineFlags());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }
 

@@ -82,8 +82,10 @@ QString PageTextOf(std::string_view bytes)
     return text;
 }
 
-CViewDlg::CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath, std::string resultPath)
-    : QDialog(parent), m_pFileList(list), m_strSourcePath(std::move(sourcePath)), m_strResultPath(std::move(resultPath))
+CViewDlg::CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath, std::string resultPath,
+                   PageScripts scripts)
+    : QDialog(parent), m_pFileList(list), m_strSourcePath(std::move(sourcePath)),
+      m_strResultPath(std::move(resultPath)), m_scripts(scripts)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "ui/viewer/CHtml_ie.h"
+
 #include <QDialog>
 #include <QPointer>
 #include <QString>
@@ -14,7 +16,6 @@ class QPushButton;
 namespace bf::ui {
 
 class CFileListCtrl;
-class CHtml_ie;
 class CTagEdit;
 
 /// The viewer's controls; each widget's objectName is "ctl" followed by its id.
@@ -44,8 +45,10 @@ class CViewDlg : public QDialog
 
 public:
     /// Builds and initialises the viewer of `sourcePath` and its result `resultPath`; `list` is
-    /// the main window's list whose row is updated when the result is applied. Show it after.
-    CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath, std::string resultPath);
+    /// the main window's list whose row is updated when the result is applied; `scripts` says
+    /// whether the rendered pages' scripts run. Show it after.
+    CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath, std::string resultPath,
+             PageScripts scripts = PageScripts::Off);
     ~CViewDlg() override;
 
     /// Places the controls for an outer window size in pixels.
@@ -85,6 +88,7 @@ private:
     QPointer<CFileListCtrl> m_pFileList; ///< not owned; gone when the main window goes
     std::string m_strSourcePath;
     std::string m_strResultPath;
+    PageScripts m_scripts = PageScripts::Off;
     int m_nWidth = 0;
     int m_nHeight = 0;
     bool m_bBrowserView = false;

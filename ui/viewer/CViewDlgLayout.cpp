@@ -49,7 +49,7 @@ const TemplateControl kTemplate[] = {
     {kIdViewResultBrowser, Kind::Browser, "", 192, 148, 185, 111},
 };
 
-QWidget* MakeControl(const TemplateControl& c, QWidget* parent)
+QWidget* MakeControl(const TemplateControl& c, QWidget* parent, PageScripts scripts)
 {
     const QString text = QString::fromUtf8(c.text);
     switch (c.kind) {
@@ -75,7 +75,7 @@ QWidget* MakeControl(const TemplateControl& c, QWidget* parent)
         return icon;
     }
     case Kind::Browser:
-        return new CHtml_ie(parent);
+        return new CHtml_ie(parent, scripts);
     }
     return nullptr;
 }
@@ -87,7 +87,7 @@ void CViewDlg::CreateControls()
     const DialogUnits units(font());
     QWidget* previous = nullptr;
     for (const TemplateControl& c : kTemplate) {
-        QWidget* w = MakeControl(c, this);
+        QWidget* w = MakeControl(c, this, m_scripts);
         if (c.id != 0)
             w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
         QRect r = units.ToPixels(c.x, c.y, c.cx, c.cy);

@@ -231,7 +231,8 @@ void tst_CMainDlg::settingsAndHistorySurviveARestart()
                                                                            "UPPER=TRUE\r\n"
                                                                            "NOTAB=TRUE\r\n"
                                                                            "WIDTH=565\r\n"
-                                                                           "HEIGHT=468\r\n"));
+                                                                           "HEIGHT=468\r\n"
+                                                                           "VIEWSCRIPTS=FALSE\r\n"));
     QVERIFY(!bf::test::Exists(Home("~Brackenfold.ini")));
     QCOMPARE(FileBytes(Home("Folder.txt")), QByteArray::fromStdString(folder + "\r\n"));
     QCOMPARE(FileBytes(Home("BlockTags_0.txt")), QByteArrayLiteral("B0\r\n")); // not edited, not saved
@@ -255,6 +256,17 @@ void tst_CMainDlg::settingsAndHistorySurviveARestart()
     QCOMPARE(RowNames(), QStringList{QStringLiteral("a.htm")});
     QCOMPARE(List()->Folder(0), folder);
     CloseExpectingNoQuestion();
+    QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith("HEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\n"));
+
+    // Scripts in the viewer are turned on by hand in the file; the window keeps that.
+    QByteArray edited = FileBytes(Home("Brackenfold.ini"));
+    edited.replace("VIEWSCRIPTS=FALSE", "VIEWSCRIPTS=TRUE");
+    QVERIFY(bf::WriteFileBytes(Home("Brackenfold.ini"), edited.toStdString()));
+    m_dlg.reset();
+    StartDialog();
+    WaitForSearch();
+    CloseExpectingNoQuestion();
+    QCOMPARE(FileBytes(Home("Brackenfold.ini")), edited);
 }
 
 void tst_CMainDlg::storedSizeOpensAtLeastTheMinimum_data()
@@ -285,7 +297,7 @@ void tst_CMainDlg::storedSizeOpensAtLeastTheMinimum()
     QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArrayLiteral("WIDTH=") + QByteArray::number(storedWidth) +
                                                      "\r\nHEIGHT=" + QByteArray::number(storedHeight) + "\r\n");
     CloseExpectingNoQuestion();
-    QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith(keptLines));
+    QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith(keptLines + "VIEWSCRIPTS=FALSE\r\n"));
 }
 
 // HOMEPAGE (the About box's link) and keys of later versions outlive a session; a stored level
@@ -302,7 +314,7 @@ void tst_CMainDlg::closingKeepsSettingsOfOtherKeys()
     CloseExpectingNoQuestion();
     QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArrayLiteral("FOLDER=\r\nSUBFOLDER=TRUE\r\nLEVEL=0\r\n"
                                                                    "UPPER=TRUE\r\nNOTAB=FALSE\r\nWIDTH=565\r\n"
-                                                                   "HEIGHT=468\r\nHOMEPAGE=https://example.org/\r\n"
+                                                                   "HEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\nHOMEPAGE=https://example.org/\r\n"
                                                                    "future key = x=y\r\n"));
 }
 

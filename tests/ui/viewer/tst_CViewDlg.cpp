@@ -21,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include <cstdio>
 #include <optional>
@@ -42,6 +44,15 @@ const QString kApplyQuestion = QStringLiteral("処理結果をHTMLファイル�
 const QString kApplyAllQuestion = QStringLiteral("全ての処理結果をHTMLファイルに適用しても良いですか？　　");
 const QString kBrowserViewText = QStringLiteral("ブラウザで見る");
 const QString kSourceViewText = QStringLiteral("ソースで見る");
+
+/// The page's title once it has loaded; empty if it never does.
+QString TitleWhenLoaded(QWebEngineView* view)
+{
+    // Scripts of the page run while it loads, and a title they set arrives before the load ends.
+    if (!QTest::qWaitFor([view] { return !view->page()->isLoading() && !view->title().isEmpty(); }, 60000))
+        qWarning("the page did not finish loading");
+    return view->title();
+}
 
 } // namespace
 
@@ -76,6 +87,8 @@ private slots:
     void applyWaitsForTheRunToEnd();
     void applyLeavesAPageWithASecondName();
     void closingDeletesTheViewer();
+    void pageScriptsRunOnlyWhenTurnedOn_data();
+    void pageScriptsRunOnlyWhenTurnedOn();
 
 private:
     /// A viewer of two files in the temporary folder, without a main window.
@@ -591,6 +604,35 @@ void tst_CViewDlg::closingDeletesTheViewer()
     QTRY_VERIFY(byButton.isNull() && byWindow.isNull());
     QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList());
     QVERIFY(m_dlg->isVisible());
+}
+
+void tst_CViewDlg::pageScriptsRunOnlyWhenTurnedOn_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("run");
+    QTest::newRow("no setting") << QString() << false;
+    QTest::newRow("TRUE") << QStringLiteral("VIEWSCRIPTS=TRUE\r\n") << true;
+}
+
+void tst_CViewDlg::pageScriptsRunOnlyWhenTurnedOn()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, run);
+    const std::string page = "<title>page</title><script>document.title='ran'</script><p>page</p>\r\n";
+    MakeTree(Tree(), {QStringLiteral("a.htm")});
+    QVERIFY(bf::WriteFileBytes(Tree() + "/a.htm", page));
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_a.htm", page));
+    RememberFolder(Tree(), "SUBFOLDER=FALSE\r\n" + setting.toStdString());
+    StartDialog();
+    WaitForSearch();
+
+    CViewDlg* viewer = OpenFromList(0);
+    QVERIFY(viewer);
+    // As the user looks at them: rendered.
+    Part<QPushButton>(viewer, bf::ui::kIdViewToggle)->click();
+    const QString expected = run ? QStringLiteral("ran") : QStringLiteral("page");
+    QCOMPARE(TitleWhenLoaded(Part<CHtml_ie>(viewer, bf::ui::kIdViewSourceBrowser)->View()), expected);
+    QCOMPARE(TitleWhenLoaded(Part<CHtml_ie>(viewer, bf::ui::kIdViewResultBrowser)->View()), expected);
 }
 
 int main(int argc, char** argv)
