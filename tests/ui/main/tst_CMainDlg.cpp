@@ -16,13 +16,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -108,6 +112,8 @@ private slots:
     // Keys that must not end the window.
     void escapeAndEnterLeaveWindowOpen_data();
     void escapeAndEnterLeaveWindowOpen();
+    void escapeClosesAnOpenMenu_data();
+    void escapeClosesAnOpenMenu();
 
 private:
     QSize Outer() const { return m_dlg->frameGeometry().size(); }
@@ -730,6 +736,56 @@ void tst_CMainDlg::escapeAndEnterLeaveWindowOpen()
     // Neither the closing sequence nor a part of it ran.
     QVERIFY(bf::test::Exists(Tree() + "/~clean_x.htm"));
     QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArray::fromStdString("FOLDER=" + Tree() + "\r\n"));
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::escapeClosesAnOpenMenu_data()
+{
+    QTest::addColumn<int>("owner"); // control id, 0 for the window itself
+
+    QTest::newRow("the window's menu") << 0;
+    QTest::newRow("an editor's menu") << int(bf::ui::kIdBlockTags);
+}
+
+void tst_CMainDlg::escapeClosesAnOpenMenu()
+{
+    QFETCH(int, owner);
+
+    m_escape = std::make_unique<CEscapeFilter>();
+    qApp->installEventFilter(m_escape.get());
+    StartDialog();
+    QWidget* target = owner == 0 ? static_cast<QWidget*>(m_dlg.get()) : Ctl<QWidget>(owner);
+
+    // The key is sent once the menu is up, from inside its own loop where it runs one; a menu
+    // that Escape left open is closed after a while, so that the test goes on to fail.
+    QPointer<QMenu> menu;
+    bool shown = false;
+    QTimer::singleShot(0, this, [&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu) {
+            shown = menu->isVisible();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    bool leftOpen = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, this, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            leftOpen = true;
+            popup->close();
+        }
+    });
+    rescue.start(3000);
+    const QPoint at = target->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &event);
+    QTRY_VERIFY(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, 6000);
+    QVERIFY(!leftOpen);
+    // The key went to the menu alone: the window is open, and nothing of its closing ran.
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArrayLiteral("<missing>"));
     CloseExpectingNoQuestion();
 }
 
