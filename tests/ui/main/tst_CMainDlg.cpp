@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -108,6 +109,8 @@ private slots:
     void closingAsksAboutEditedLists_data();
     void closingAsksAboutEditedLists();
     void closingWithoutEditAsksNothing();
+    void editorsScrollSidewaysWithTheCaret_data();
+    void editorsScrollSidewaysWithTheCaret();
 
     // Keys that must not end the window.
     void escapeAndEnterLeaveWindowOpen_data();
@@ -693,6 +696,42 @@ void tst_CMainDlg::closingWithoutEditAsksNothing()
     CloseExpectingNoQuestion();
     QCOMPARE(FileBytes(Home("BlockTags_0.txt")), QByteArrayLiteral("HTML\n"));
     QVERIFY(FileBytes(Home("Brackenfold.ini")).startsWith("FOLDER=\r\nSUBFOLDER=TRUE\r\nLEVEL=0\r\n"));
+}
+
+void tst_CMainDlg::editorsScrollSidewaysWithTheCaret_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("block tags 1002") << int(bf::ui::kIdBlockTags);
+    QTest::newRow("line break before 1003") << int(bf::ui::kIdFCrTags);
+    QTest::newRow("line break after 1004") << int(bf::ui::kIdBCrTags);
+}
+
+void tst_CMainDlg::editorsScrollSidewaysWithTheCaret()
+{
+    QFETCH(int, id);
+
+    WriteTagLists(0, "P\r\n", "P\r\n", "P\r\n");
+    StartDialog();
+    CTagEdit* edit = Editor(id);
+    // A list that fits: the vertical bar is there all the same, and no bar below.
+    QVERIFY(edit->verticalScrollBar()->isVisible());
+    QVERIFY(!edit->horizontalScrollBar()->isVisible());
+
+    // A line far wider than the editor still shows no bar below; the caret carries the text along.
+    edit->setFocus();
+    QTest::keyClicks(edit, QString(120, QLatin1Char('W')));
+    QVERIFY(edit->verticalScrollBar()->isVisible());
+    QVERIFY(!edit->horizontalScrollBar()->isVisible());
+    QVERIFY(edit->horizontalScrollBar()->value() > 0);
+    QVERIFY(edit->viewport()->rect().contains(edit->cursorRect().center()));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QCOMPARE(edit->horizontalScrollBar()->value(), 0);
+    QTest::keyClick(edit, Qt::Key_End);
+    QVERIFY(edit->horizontalScrollBar()->value() > 0);
+    QVERIFY(edit->viewport()->rect().contains(edit->cursorRect().center()));
+    CMessageBoxes::SetNextAnswer(QMessageBox::No);
+    m_dlg->close();
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kSaveQuestion});
 }
 
 // --- keys
