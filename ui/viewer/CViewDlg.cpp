@@ -113,7 +113,7 @@ void CViewDlg::OnInitDialog()
 {
     const DialogUnits units(font());
     for (CTagEdit* edit : {m_editSource, m_editResult}) {
-        edit->document()->setDocumentMargin(10);
+        edit->SetTextMargins(10, 10);
         edit->setTabStopDistance(units.X(12));
         edit->Lock();
     }
