@@ -10,6 +10,7 @@
 #include "ui/main/CMainDlg.h"
 #include "ui/main/CTagEdit.h"
 #include "ui/main/ControlIds.h"
+#include "ui/main/QtTranslations.h"
 #include "ui/platform/CFolderPicker.h"
 #include "ui/platform/CMessageBoxes.h"
 #include "ui/platform/Text.h"
@@ -20,6 +21,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -28,6 +30,7 @@
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 #include <string>
@@ -109,6 +112,7 @@ private slots:
     void closingAsksAboutEditedLists_data();
     void closingAsksAboutEditedLists();
     void closingWithoutEditAsksNothing();
+    void saveQuestionIsARealBoxInJapanese();
     void editorsScrollSidewaysWithTheCaret_data();
     void editorsScrollSidewaysWithTheCaret();
 
@@ -696,6 +700,49 @@ void tst_CMainDlg::closingWithoutEditAsksNothing()
     CloseExpectingNoQuestion();
     QCOMPARE(FileBytes(Home("BlockTags_0.txt")), QByteArrayLiteral("HTML\n"));
     QVERIFY(FileBytes(Home("Brackenfold.ini")).startsWith("FOLDER=\r\nSUBFOLDER=TRUE\r\nLEVEL=0\r\n"));
+}
+
+void tst_CMainDlg::saveQuestionIsARealBoxInJapanese()
+{
+    // As the window's start-up does; taken out again at the end.
+    QVERIFY(bf::ui::InstallQtTranslations(*qApp));
+    WriteTagLists(0, "TABLE\n", "TR\n", "TD\n");
+    StartDialog();
+    CTagEdit* block = Editor(bf::ui::kIdBlockTags);
+    block->setFocus();
+    QTest::keyClicks(block, "p");
+
+    // The box runs its own loop: it is read and answered from inside it, with the key of No.
+    QStringList buttons;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        text = box->text();
+        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            buttons << (box->button(b) ? box->button(b)->text() : QString());
+        QTest::keyClick(box, Qt::Key_N);
+    });
+    QTimer rescue; // a box the key left open is closed after a while, so that the test goes on
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, this, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Cancel);
+    });
+    rescue.start(5000);
+    m_dlg->close();
+
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QCOMPARE(text, kSaveQuestion);
+    QCOMPARE(buttons,
+             (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"), QStringLiteral("キャンセル")}));
+    // No: the window closed without writing the lists.
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(FileBytes(Home("BlockTags_0.txt")), QByteArrayLiteral("TABLE\n"));
 }
 
 void tst_CMainDlg::editorsScrollSidewaysWithTheCaret_data()
