@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStringDecoder>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -132,7 +133,9 @@ void CViewDlg::OnInitDialog()
     LoadViewerSize();
     if (QWidget* owner = parentWidget()) {
         QRect frame(QPoint(), m_pFrame->Outer());
-        frame.moveCenter(owner->frameGeometry().center());
+        // The owner's frame as the platform reports it now, not as the widget first heard of it.
+        const QWindow* handle = owner->windowHandle();
+        frame.moveCenter((handle != nullptr ? handle->frameGeometry() : owner->frameGeometry()).center());
         move(frame.topLeft());
     }
     m_bInitialised = true;

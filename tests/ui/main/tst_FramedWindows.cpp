@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QTest>
+#include <QWindow>
 
 #include <string>
 
@@ -28,9 +29,12 @@ enum class Window
     Viewer
 };
 
+/// The outer size as the platform reports the frame now. (A widget's own frame geometry keeps
+/// the first frame it was told of, which on X11 may be one guessed before the frame was in place.)
 QSize Outer(const QWidget* w)
 {
-    return w->frameGeometry().size();
+    const QMargins m = w->windowHandle() ? w->windowHandle()->frameMargins() : QMargins();
+    return w->size() + QSize(m.left() + m.right(), m.top() + m.bottom());
 }
 
 bool IsFramed(const QWidget* w)
