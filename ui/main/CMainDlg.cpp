@@ -171,8 +171,8 @@ void CMainDlg::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     const QSize outer = m_pFrame->Outer();
     LayoutControls(outer.width(), outer.height());
-    // Sizing the window for its frame is no change of size by the user.
-    if (m_bInitialised && isVisible() && !isMaximized() && !isMinimized() && !m_pFrame->IsOwnResize())
+    // Sizing the window for its frame, before or once it is framed, is no change by the user.
+    if (m_bInitialised && isVisible() && !isMaximized() && !isMinimized() && m_pFrame->IsUserResize())
         SaveWindowSize();
 }
 

@@ -30,10 +30,9 @@ public:
     /// Sizes the window so that it is `outer` outside, raised to the minimum; again once the
     /// window manager has framed the window, should the frame turn out otherwise.
     void ResizeOuter(QSize outer);
-    /// True while this object itself resizes the window: such a change is no user's.
-    bool IsOwnResize() const { return m_bOwnResize; }
-    /// True once the window's own frame is known.
-    bool IsFramed() const { return m_bFramed; }
+    /// True for a change of size that counts as the user's: once the window is framed, and not
+    /// while this object itself sizes the window for its frame.
+    bool IsUserResize() const { return m_bFramed && !m_bOwnResize; }
 
     /// The frame every window is assumed to have before its own is known; none at first.
     static QMargins AssumedMargins();
