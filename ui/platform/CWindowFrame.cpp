@@ -6,8 +6,6 @@
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
-
 namespace bf::ui {
 
 namespace {
@@ -17,6 +15,8 @@ namespace {
 constexpr int kPollMilliseconds = 20;
 constexpr int kPollCount = 100;
 
+// The frame of the last window seen framed, which every window is taken to have until its own
+// is known; none at first.
 QMargins& Assumed()
 {
     static QMargins margins;
@@ -37,11 +37,6 @@ CWindowFrame::CWindowFrame(QWidget* window, QSize minimumOuter)
     connect(m_pPoll, &QTimer::timeout, this, &CWindowFrame::CheckFrame);
     m_pWindow->installEventFilter(this);
     ApplyOuter();
-}
-
-QMargins CWindowFrame::AssumedMargins()
-{
-    return Assumed();
 }
 
 QMargins CWindowFrame::ReportedMargins() const

@@ -34,9 +34,6 @@ public:
     /// while this object itself sizes the window for its frame.
     bool IsUserResize() const { return m_bFramed && !m_bOwnResize; }
 
-    /// The frame every window is assumed to have before its own is known; none at first.
-    static QMargins AssumedMargins();
-
 signals:
     /// The window's own frame has become known and the window has been sized for it.
     void framed();
