@@ -63,6 +63,20 @@ QLabel* AddText(QWidget* parent, const QString& name, const QString& text, const
     return label;
 }
 
+// A centred text that must stay within the pixels `left` to `right` keeps its centre and wraps
+// onto as many lines as it needs below its first when its one line does not fit in between.
+void KeepBetween(QLabel* label, int left, int right)
+{
+    const QRect line = label->geometry();
+    const int centre = line.center().x();
+    const int half = std::min(centre - left, right - centre);
+    if (line.left() >= centre - half && line.right() <= centre + half)
+        return;
+    label->setWordWrap(true);
+    const int width = 2 * half + 1;
+    label->setGeometry(centre - half, line.top(), width, label->heightForWidth(width));
+}
+
 } // namespace
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
@@ -81,13 +95,18 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     icon->setGeometry(iconRect);
 
     AddText(this, QStringLiteral("aboutVersion"), QString::fromUtf8(kVersionLine), units.ToPixels(43, 9, 96, 8));
-    AddText(this, QStringLiteral("aboutMaker"), QString::fromUtf8(kMakerLine), units.ToPixels(41, 21, 100, 8));
+    QLabel* maker =
+        AddText(this, QStringLiteral("aboutMaker"), QString::fromUtf8(kMakerLine), units.ToPixels(41, 21, 100, 8));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("ctl%1").arg(kIdAboutOk));
     ok->setDefault(true);
     ok->setGeometry(units.ToPixels(149, 7, 27, 16));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The maker's line runs between the icon and OK, never into them.
+    const int gap = units.X(2);
+    KeepBetween(maker, iconRect.right() + 1 + gap, ok->geometry().left() - 1 - gap);
 
     m_pLink = new CLinkLabel(this);
     m_pLink->setText(QString::fromUtf8(kLinkText));
@@ -96,7 +115,13 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
             m_pLink);
     connect(m_pLink, &CLinkLabel::clicked, this, &CAboutDlg::OnClickLink);
 
-    setFixedSize(units.X(183), units.Y(42));
+    // The link stands below the maker's line, and the box grows to hold it with the template's
+    // margin below.
+    QRect link = m_pLink->geometry();
+    link.moveTop(std::max(link.top(), maker->geometry().bottom() + 1));
+    m_pLink->setGeometry(link);
+    const int bottomMargin = units.Y(42 - (31 + 8));
+    setFixedSize(units.X(183), std::max(units.Y(42), link.bottom() + 1 + bottomMargin));
 }
 
 void CAboutDlg::SetUrlOpener(std::function<void(const QUrl&)> opener)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/CEscapeFilter.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace bf::ui {
@@ -11,7 +12,9 @@ bool CEscapeFilter::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
-        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+        // An open menu or drop-down takes every key, and Escape closes it as it should; the
+        // window below it sees none of them.
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && QApplication::activePopupWidget() == nullptr)
             return true;
         break;
     default:

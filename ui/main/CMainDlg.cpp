@@ -17,6 +17,7 @@
 #include "ui/platform/CFolderPicker.h"
 #include "ui/platform/CMessageBoxes.h"
 #include "ui/platform/CWaitCursor.h"
+#include "ui/platform/CWindowFrame.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/Text.h"
 #include "ui/viewer/CViewDlg.h"
@@ -65,7 +66,7 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
                    Qt::WindowCloseButtonHint);
     setFont(DialogFont());
     setSizeGripEnabled(true);
-    setMinimumSize(kMinOuterWidth, kMinOuterHeight);
+    m_pFrame = new CWindowFrame(this, QSize(kMinOuterWidth, kMinOuterHeight));
     CreateControls();
     const DialogUnits units(font());
     resize(units.X(415), units.Y(289));
@@ -76,6 +77,11 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
     m_pCountTimer->setSingleShot(true);
     connect(m_pStartTimer, &QTimer::timeout, this, &CMainDlg::OnStartTimer);
     connect(m_pCountTimer, &QTimer::timeout, this, &CMainDlg::OnCountTimer);
+    // The first layout goes by the outer size the window really has once it is framed.
+    connect(m_pFrame, &CWindowFrame::framed, this, [this] {
+        const QSize outer = m_pFrame->Outer();
+        LayoutControls(outer.width(), outer.height());
+    });
 
     connect(m_pFolderBox, &QComboBox::activated, this, &CMainDlg::OnFolderSelChange);
     for (CTagEdit* edit : {m_pBlockEdit, m_pFCrEdit, m_pBCrEdit})
@@ -163,9 +169,10 @@ void CMainDlg::DoDataExchange(bool save)
 void CMainDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    LayoutControls(width() + frameExtra.width(), height() + frameExtra.height());
-    if (m_bInitialised && isVisible() && !isMaximized() && !isMinimized())
+    const QSize outer = m_pFrame->Outer();
+    LayoutControls(outer.width(), outer.height());
+    // Sizing the window for its frame, before or once it is framed, is no change by the user.
+    if (m_bInitialised && isVisible() && !isMaximized() && !isMinimized() && m_pFrame->IsUserResize())
         SaveWindowSize();
 }
 
@@ -243,13 +250,8 @@ void CMainDlg::LoadSettings()
     m_bViewScripts = s.m_bViewScripts;
     m_nWidth = s.m_nWidth;
     m_nHeight = s.m_nHeight;
-    // The sizes are those of the outer window. Where the platform can tell the frame before the
-    // window is shown, it does so once the window exists; elsewhere the frame counts as none.
-    create();
-    const QSize frameExtra = frameGeometry().size() - geometry().size();
-    setMinimumSize(kMinOuterWidth - frameExtra.width(), kMinOuterHeight - frameExtra.height());
-    resize(std::max(m_nWidth, kMinOuterWidth) - frameExtra.width(),
-           std::max(m_nHeight, kMinOuterHeight) - frameExtra.height());
+    // The sizes are those of the outer window, raised to its minimum.
+    m_pFrame->ResizeOuter(QSize(m_nWidth, m_nHeight));
 }
 
 void CMainDlg::SaveSettings()
@@ -269,7 +271,7 @@ void CMainDlg::SaveSettings()
 
 void CMainDlg::SaveWindowSize()
 {
-    const QRect outer = frameGeometry();
+    const QSize outer = m_pFrame->Outer();
     m_nWidth = outer.width();
     m_nHeight = outer.height();
     RewriteWindowSize(SettingsFileToWrite(kSettingsFileName), m_nWidth, m_nHeight);

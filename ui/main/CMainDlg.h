@@ -25,6 +25,7 @@ namespace bf::ui {
 class CFileListCtrl;
 class CFolderComboBox;
 class CTagEdit;
+class CWindowFrame;
 
 /// The main window: the tag-list editors with the level slider, the options, the folder box,
 /// the file list and the run and result buttons.
@@ -147,8 +148,9 @@ private:
     int m_nLevel = 0;
     bool m_bViewScripts = false; ///< the viewers run the scripts of the pages they render
 
-    QTimer* m_pStartTimer = nullptr; ///< timer 1: the first search after the window opens
-    QTimer* m_pCountTimer = nullptr; ///< timer 2: the checked-file count after 100 ms of quiet
+    CWindowFrame* m_pFrame = nullptr; ///< the outer size through the window manager's frame
+    QTimer* m_pStartTimer = nullptr;  ///< timer 1: the first search after the window opens
+    QTimer* m_pCountTimer = nullptr;  ///< timer 2: the checked-file count after 100 ms of quiet
     bool m_bInitialised = false;
 
     std::unique_ptr<CWorkThread> m_pWorkThread; ///< the running job; null when idle

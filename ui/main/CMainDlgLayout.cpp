@@ -86,8 +86,14 @@ QWidget* MakeControl(const TemplateControl& c, QWidget* parent)
         return new CFolderComboBox(parent);
     case Kind::List:
         return new CFileListCtrl(parent);
-    case Kind::Edit:
-        return new CTagEdit(parent);
+    case Kind::Edit: {
+        auto* edit = new CTagEdit(parent);
+        // A vertical bar always, whether the list fits or not; a long line scrolls sideways as the
+        // caret moves along it, without a bar of its own.
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return edit;
+    }
     case Kind::Static: {
         auto* label = new QLabel(text, parent);
         if (c.id == kIdPrompt) {

@@ -54,6 +54,16 @@ void CTagEdit::SetTextQuietly(const QString& text)
     m_bLoading = false;
 }
 
+void CTagEdit::SetTextMargins(int left, int right)
+{
+    // The document's own margin would lie on all four sides; outside the text area the margins
+    // belong to the box, painted in the text's background.
+    document()->setDocumentMargin(0);
+    setViewportMargins(left, 0, right, 0);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+}
+
 void CTagEdit::keyPressEvent(QKeyEvent* event)
 {
     const QString text = event->text();

@@ -23,6 +23,10 @@ public:
     /// Replaces the text without counting as an edit (no userEdited signal).
     void SetTextQuietly(const QString& text);
 
+    /// Keeps the text `left` and `right` pixels off the box's sides, none above and below; the
+    /// margins are blank, and scrolling brings the caret no nearer to the sides than them.
+    void SetTextMargins(int left, int right);
+
 signals:
     /// The user changed the text.
     void userEdited();

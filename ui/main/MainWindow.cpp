@@ -5,6 +5,7 @@
 #include "ui/main/CEscapeFilter.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/MainIcon.h"
+#include "ui/main/QtTranslations.h"
 #include "ui/viewer/CHtml_ie.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@ int RunMainWindow(int argc, char** argv)
     // Lets the desktop match the window to its entry (brackenfold.desktop) and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("brackenfold"));
     QApplication::setWindowIcon(MainIcon());
+    InstallQtTranslations(app);
     CEscapeFilter escape;
     app.installEventFilter(&escape);
 

@@ -11,6 +11,7 @@
 #include "ui/main/CTagEdit.h"
 #include "ui/platform/CMessageBoxes.h"
 #include "ui/platform/CWaitCursor.h"
+#include "ui/platform/CWindowFrame.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/Text.h"
 #include "ui/viewer/CHtml_ie.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStringDecoder>
+#include <QWindow>
 
 #include <algorithm>
 #include <optional>
@@ -93,12 +95,18 @@ CViewDlg::CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath,
     setWindowTitle(QStringLiteral("Brackenfold  HTMLビュアー"));
     setFont(DialogFont());
     setSizeGripEnabled(true);
+    m_pFrame = new CWindowFrame(this, QSize(kMinOuterWidth, kMinOuterHeight));
     CreateControls();
     const DialogUnits units(font());
     resize(units.X(452), units.Y(266));
     connect(m_btnApply, &QPushButton::clicked, this, &CViewDlg::OnApply);
     connect(m_btnToggle, &QPushButton::clicked, this, &CViewDlg::OnToggleView);
     connect(m_btnClose, &QPushButton::clicked, this, &QWidget::close);
+    // The first layout goes by the outer size the window really has once it is framed.
+    connect(m_pFrame, &CWindowFrame::framed, this, [this] {
+        const QSize outer = m_pFrame->Outer();
+        LayoutControls(outer.width(), outer.height());
+    });
     OnInitDialog();
 }
 
@@ -108,7 +116,7 @@ void CViewDlg::OnInitDialog()
 {
     const DialogUnits units(font());
     for (CTagEdit* edit : {m_editSource, m_editResult}) {
-        edit->document()->setDocumentMargin(10);
+        edit->SetTextMargins(10, 10);
         edit->setTabStopDistance(units.X(12));
         edit->Lock();
     }
@@ -126,8 +134,10 @@ void CViewDlg::OnInitDialog()
     NavigateBrowsers();
     LoadViewerSize();
     if (QWidget* owner = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(owner->frameGeometry().center());
+        QRect frame(QPoint(), m_pFrame->Outer());
+        // The owner's frame as the platform reports it now, not as the widget first heard of it.
+        const QWindow* handle = owner->windowHandle();
+        frame.moveCenter((handle != nullptr ? handle->frameGeometry() : owner->frameGeometry()).center());
         move(frame.topLeft());
     }
     m_bInitialised = true;
@@ -223,17 +233,13 @@ void CViewDlg::closeEvent(QCloseEvent* event)
 
 // --- size
 
-QSize CViewDlg::FrameExtra() const
-{
-    return frameGeometry().size() - geometry().size();
-}
-
 void CViewDlg::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    const QSize extra = FrameExtra();
-    LayoutControls(width() + extra.width(), height() + extra.height());
-    if (m_bInitialised && isVisible() && !isMaximized() && !isMinimized())
+    const QSize outer = m_pFrame->Outer();
+    LayoutControls(outer.width(), outer.height());
+    // Sizing the window for its frame, before or once it is framed, is no change by the user.
+    if (m_bInitialised && isVisible() && !isMaximized() && !isMinimized() && m_pFrame->IsUserResize())
         SaveViewerSize();
 }
 
@@ -257,14 +263,10 @@ void CViewDlg::LoadViewerSize()
     }
     m_nWidth = std::max(m_nWidth, kMinOuterWidth);
     m_nHeight = std::max(m_nHeight, kMinOuterHeight);
-    // The sizes are those of the outer window. Where the platform can tell the frame before the
-    // window is shown, it does so once the window exists; elsewhere the frame counts as none.
-    create();
-    const QSize extra = FrameExtra();
-    setMinimumSize(kMinOuterWidth - extra.width(), kMinOuterHeight - extra.height());
-    resize(m_nWidth - extra.width(), m_nHeight - extra.height());
-    // Not yet shown: the resize is laid out when the window first appears, and saves nothing.
-    LayoutControls(m_nWidth, m_nHeight);
+    // The sizes are those of the outer window. Not yet shown, the window saves nothing now.
+    m_pFrame->ResizeOuter(QSize(m_nWidth, m_nHeight));
+    const QSize outer = m_pFrame->Outer();
+    LayoutControls(outer.width(), outer.height());
 }
 
 void CViewDlg::SaveViewerSize()
@@ -272,7 +274,7 @@ void CViewDlg::SaveViewerSize()
     const std::string path = SettingsFileToWrite(kViewerSizeFileName);
     if (path.empty())
         return;
-    const QRect outer = frameGeometry();
+    const QSize outer = m_pFrame->Outer();
     m_nWidth = outer.width();
     m_nHeight = outer.height();
     // Every WIDTH and HEIGHT line takes the new size in its place, other settings stay, lines

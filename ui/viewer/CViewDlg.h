@@ -17,6 +17,7 @@ namespace bf::ui {
 
 class CFileListCtrl;
 class CTagEdit;
+class CWindowFrame;
 
 /// The viewer's controls; each widget's objectName is "ctl" followed by its id.
 enum ViewControlId : int
@@ -83,12 +84,12 @@ private:
     void NavigateBrowsers();
     void LoadViewerSize();
     void SaveViewerSize();
-    QSize FrameExtra() const;
 
     QPointer<CFileListCtrl> m_pFileList; ///< not owned; gone when the main window goes
     std::string m_strSourcePath;
     std::string m_strResultPath;
     PageScripts m_scripts = PageScripts::Off;
+    CWindowFrame* m_pFrame = nullptr; ///< the outer size through the window manager's frame
     int m_nWidth = 0;
     int m_nHeight = 0;
     bool m_bBrowserView = false;

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -62,6 +64,15 @@ QString CursorRow(const QCursor& cursor, int y, int width)
     return row;
 }
 
+// Where a control of the template stands in the box.
+enum Place
+{
+    Exact,              // at the template's pixels
+    OnItsLine,          // a text that may grow around its line's centre
+    FromItsLineDown,    // a text that may wrap onto more lines below its first
+    BelowTheMakersLine, // a text that keeps below the maker's line, however many lines that takes
+};
+
 } // namespace
 
 class tst_CAboutDlg : public QObject
@@ -75,6 +86,7 @@ private slots:
     void controls_data();
     void controls();
     void captionAndSize();
+    void makerLineClearsIconAndOk();
     void linkLook();
     void linkClickOpensHomePage_data();
     void linkClickOpensHomePage();
@@ -146,14 +158,15 @@ void tst_CAboutDlg::controls_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QRect>("units");
-    QTest::addColumn<bool>("exact"); // a text may grow around its line's centre
-    QTest::newRow("icon") << "aboutIcon" << QString() << QRect(7, 5, 20, 20) << true;
+    QTest::addColumn<int>("place");
+    QTest::newRow("icon") << "aboutIcon" << QString() << QRect(7, 5, 20, 20) << int(Exact);
     QTest::newRow("version") << "aboutVersion" << QStringLiteral("Brackenfold Version " BRACKENFOLD_VERSION)
-                             << QRect(43, 9, 96, 8) << false;
+                             << QRect(43, 9, 96, 8) << int(OnItsLine);
     QTest::newRow("maker") << "aboutMaker" << QStringLiteral("Copyright (C) 2026 The Brackenfold developers")
-                           << QRect(41, 21, 100, 8) << false;
-    QTest::newRow("ok") << "ctl1" << QStringLiteral("OK") << QRect(149, 7, 27, 16) << true;
-    QTest::newRow("link") << "ctl1027" << QStringLiteral("Brackenfoldホームページ") << QRect(55, 31, 72, 8) << false;
+                           << QRect(41, 21, 100, 8) << int(FromItsLineDown);
+    QTest::newRow("ok") << "ctl1" << QStringLiteral("OK") << QRect(149, 7, 27, 16) << int(Exact);
+    QTest::newRow("link") << "ctl1027" << QStringLiteral("Brackenfoldホームページ") << QRect(55, 31, 72, 8)
+                          << int(BelowTheMakersLine);
 }
 
 void tst_CAboutDlg::controls()
@@ -161,7 +174,7 @@ void tst_CAboutDlg::controls()
     QFETCH(QString, name);
     QFETCH(QString, text);
     QFETCH(QRect, units);
-    QFETCH(bool, exact);
+    QFETCH(int, place);
     Show();
     const QRect expected = DialogUnits(m_dlg->font()).ToPixels(units.x(), units.y(), units.width(), units.height());
     QWidget* w = Ctl<QWidget>(name);
@@ -177,17 +190,39 @@ void tst_CAboutDlg::controls()
             QCOMPARE(label->text(), text);
             QCOMPARE(label->textFormat(), Qt::PlainText);
             QCOMPARE(label->alignment(), Qt::AlignCenter);
-            QVERIFY(label->width() >= label->sizeHint().width());
+            // All of the text shows, on one line or, where it wraps, on as many as it needs.
+            if (label->wordWrap())
+                QVERIFY(label->height() >= label->heightForWidth(label->width()));
+            else
+                QVERIFY(label->width() >= label->sizeHint().width());
         }
     }
-    if (exact) {
-        QCOMPARE(w->geometry(), expected);
-    } else {
-        QCOMPARE(w->geometry().center(), expected.center());
+    const QRect g = w->geometry();
+    switch (place) {
+    case Exact:
+        QCOMPARE(g, expected);
+        break;
+    case OnItsLine:
+        QCOMPARE(g.center(), expected.center());
         QVERIFY(w->width() >= expected.width());
         QVERIFY(w->height() >= expected.height());
+        break;
+    case FromItsLineDown: {
+        // Centred across as the template has it; its first line on the template's line.
+        QCOMPARE(g.center().x(), expected.center().x());
+        const int line = w->fontMetrics().height();
+        QVERIFY(std::abs(g.top() + std::max(line, expected.height()) / 2 - expected.center().y()) <= 1);
+        break;
     }
-    QVERIFY(m_dlg->rect().contains(w->geometry()));
+    case BelowTheMakersLine:
+        // Centred across as the template has it; on its line, or lower where the maker's line
+        // took more lines than one.
+        QCOMPARE(g.center().x(), expected.center().x());
+        QVERIFY(g.top() >= expected.center().y() - g.height() / 2);
+        QVERIFY(g.top() > Ctl<QWidget>(QStringLiteral("aboutMaker"))->geometry().bottom());
+        break;
+    }
+    QVERIFY(m_dlg->rect().contains(g));
 }
 
 void tst_CAboutDlg::captionAndSize()
@@ -195,9 +230,23 @@ void tst_CAboutDlg::captionAndSize()
     Show();
     QCOMPARE(m_dlg->windowTitle(), QStringLiteral("バージョン情報 Brackenfold"));
     const DialogUnits units(m_dlg->font());
-    QCOMPARE(m_dlg->size(), QSize(units.X(183), units.Y(42)));
+    // The template's size, taller only where the texts need more lines than it has, so that the
+    // link keeps the template's margin below it.
+    const int linkBottom = Ctl<QWidget>(QStringLiteral("ctl1027"))->geometry().bottom() + 1;
+    QCOMPARE(m_dlg->size(), QSize(units.X(183), std::max(units.Y(42), linkBottom + units.Y(3))));
     QCOMPARE(m_dlg->minimumSize(), m_dlg->maximumSize());
     QVERIFY(m_dlg->parentWidget() == nullptr);
+}
+
+void tst_CAboutDlg::makerLineClearsIconAndOk()
+{
+    Show();
+    const auto place = [this](const char* name) { return Ctl<QWidget>(QString::fromLatin1(name))->geometry(); };
+    const QRect maker = place("aboutMaker");
+    for (const char* other : {"aboutIcon", "ctl1", "aboutVersion", "ctl1027"})
+        QVERIFY2(!maker.intersects(place(other)), other);
+    QVERIFY(m_dlg->rect().contains(maker));
+    QVERIFY(m_dlg->rect().contains(place("ctl1027")));
 }
 
 void tst_CAboutDlg::linkLook()

@@ -10,19 +10,27 @@
 #include "ui/main/CMainDlg.h"
 #include "ui/main/CTagEdit.h"
 #include "ui/main/ControlIds.h"
+#include "ui/main/QtTranslations.h"
 #include "ui/platform/CFolderPicker.h"
 #include "ui/platform/CMessageBoxes.h"
 #include "ui/platform/Text.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 #include <string>
@@ -107,10 +115,15 @@ private slots:
     void closingAsksAboutEditedLists_data();
     void closingAsksAboutEditedLists();
     void closingWithoutEditAsksNothing();
+    void saveQuestionIsARealBoxInJapanese();
+    void editorsScrollSidewaysWithTheCaret_data();
+    void editorsScrollSidewaysWithTheCaret();
 
     // Keys that must not end the window.
     void escapeAndEnterLeaveWindowOpen_data();
     void escapeAndEnterLeaveWindowOpen();
+    void escapeClosesAnOpenMenu_data();
+    void escapeClosesAnOpenMenu();
 
 private:
     QSize Outer() const { return m_dlg->frameGeometry().size(); }
@@ -778,6 +791,85 @@ void tst_CMainDlg::closingWithoutEditAsksNothing()
     QVERIFY(FileBytes(Home("Brackenfold.ini")).startsWith("FOLDER=\r\nSUBFOLDER=TRUE\r\nLEVEL=0\r\n"));
 }
 
+void tst_CMainDlg::saveQuestionIsARealBoxInJapanese()
+{
+    // As the window's start-up does; taken out again at the end.
+    QVERIFY(bf::ui::InstallQtTranslations(*qApp));
+    WriteTagLists(0, "TABLE\n", "TR\n", "TD\n");
+    StartDialog();
+    CTagEdit* block = Editor(bf::ui::kIdBlockTags);
+    block->setFocus();
+    QTest::keyClicks(block, "p");
+
+    // The box runs its own loop: it is read and answered from inside it, with the key of No.
+    QStringList buttons;
+    QString text;
+    QTimer::singleShot(0, this, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        text = box->text();
+        for (QMessageBox::StandardButton b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            buttons << (box->button(b) ? box->button(b)->text() : QString());
+        QTest::keyClick(box, Qt::Key_N);
+    });
+    QTimer rescue; // a box the key left open is closed after a while, so that the test goes on
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, this, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Cancel);
+    });
+    rescue.start(5000);
+    m_dlg->close();
+
+    for (QTranslator* translator : qApp->findChildren<QTranslator*>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+    QCOMPARE(text, kSaveQuestion);
+    QCOMPARE(buttons,
+             (QStringList{QStringLiteral("はい(&Y)"), QStringLiteral("いいえ(&N)"), QStringLiteral("キャンセル")}));
+    // No: the window closed without writing the lists.
+    QVERIFY(!m_dlg->isVisible());
+    QCOMPARE(FileBytes(Home("BlockTags_0.txt")), QByteArrayLiteral("TABLE\n"));
+}
+
+void tst_CMainDlg::editorsScrollSidewaysWithTheCaret_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("block tags 1002") << int(bf::ui::kIdBlockTags);
+    QTest::newRow("line break before 1003") << int(bf::ui::kIdFCrTags);
+    QTest::newRow("line break after 1004") << int(bf::ui::kIdBCrTags);
+}
+
+void tst_CMainDlg::editorsScrollSidewaysWithTheCaret()
+{
+    QFETCH(int, id);
+
+    WriteTagLists(0, "P\r\n", "P\r\n", "P\r\n");
+    StartDialog();
+    CTagEdit* edit = Editor(id);
+    // A list that fits: the vertical bar is there all the same, and no bar below.
+    QVERIFY(edit->verticalScrollBar()->isVisible());
+    QVERIFY(!edit->horizontalScrollBar()->isVisible());
+
+    // A line far wider than the editor still shows no bar below; the caret carries the text along.
+    edit->setFocus();
+    QTest::keyClicks(edit, QString(120, QLatin1Char('W')));
+    QVERIFY(edit->verticalScrollBar()->isVisible());
+    QVERIFY(!edit->horizontalScrollBar()->isVisible());
+    QVERIFY(edit->horizontalScrollBar()->value() > 0);
+    QVERIFY(edit->viewport()->rect().contains(edit->cursorRect().center()));
+    QTest::keyClick(edit, Qt::Key_Home);
+    QCOMPARE(edit->horizontalScrollBar()->value(), 0);
+    QTest::keyClick(edit, Qt::Key_End);
+    QVERIFY(edit->horizontalScrollBar()->value() > 0);
+    QVERIFY(edit->viewport()->rect().contains(edit->cursorRect().center()));
+    CMessageBoxes::SetNextAnswer(QMessageBox::No);
+    m_dlg->close();
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kSaveQuestion});
+}
+
 // --- keys
 
 void tst_CMainDlg::escapeAndEnterLeaveWindowOpen_data()
@@ -819,6 +911,56 @@ void tst_CMainDlg::escapeAndEnterLeaveWindowOpen()
     // Neither the closing sequence nor a part of it ran.
     QVERIFY(bf::test::Exists(Tree() + "/~clean_x.htm"));
     QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArray::fromStdString("FOLDER=" + Tree() + "\r\n"));
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::escapeClosesAnOpenMenu_data()
+{
+    QTest::addColumn<int>("owner"); // control id, 0 for the window itself
+
+    QTest::newRow("the window's menu") << 0;
+    QTest::newRow("an editor's menu") << int(bf::ui::kIdBlockTags);
+}
+
+void tst_CMainDlg::escapeClosesAnOpenMenu()
+{
+    QFETCH(int, owner);
+
+    m_escape = std::make_unique<CEscapeFilter>();
+    qApp->installEventFilter(m_escape.get());
+    StartDialog();
+    QWidget* target = owner == 0 ? static_cast<QWidget*>(m_dlg.get()) : Ctl<QWidget>(owner);
+
+    // The key is sent once the menu is up, from inside its own loop where it runs one; a menu
+    // that Escape left open is closed after a while, so that the test goes on to fail.
+    QPointer<QMenu> menu;
+    bool shown = false;
+    QTimer::singleShot(0, this, [&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu) {
+            shown = menu->isVisible();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    bool leftOpen = false;
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    connect(&rescue, &QTimer::timeout, this, [&] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            leftOpen = true;
+            popup->close();
+        }
+    });
+    rescue.start(3000);
+    const QPoint at = target->rect().center();
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at));
+    QCoreApplication::sendEvent(target, &event);
+    QTRY_VERIFY(shown);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, 6000);
+    QVERIFY(!leftOpen);
+    // The key went to the menu alone: the window is open, and nothing of its closing ran.
+    QVERIFY(m_dlg->isVisible());
+    QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArrayLiteral("<missing>"));
     CloseExpectingNoQuestion();
 }
 

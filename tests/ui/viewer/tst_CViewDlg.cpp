@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -71,6 +72,7 @@ private slots:
     void missingFilesDisableTheirBox();
     void keysNeverChangeTheBoxes();
     void toggleSwitchesViewAndButtonText();
+    void textKeepsOffTheSidesOnly();
 
     // Size and layout.
     void handEditedSizeFileRoundTrip();
@@ -297,6 +299,33 @@ void tst_CViewDlg::keysNeverChangeTheBoxes()
         QCOMPARE(QApplication::clipboard()->text(), selected);
         QApplication::clipboard()->setText(QStringLiteral("before"));
         box->moveCursor(QTextCursor::Start);
+    }
+}
+
+void tst_CViewDlg::textKeepsOffTheSidesOnly()
+{
+    // One line far wider than either box, so that it scrolls to its end.
+    const std::string line(400, 'x');
+    QVERIFY(bf::WriteFileBytes(Home("a.htm"), line + "\n"));
+    QVERIFY(bf::WriteFileBytes(Home("~clean_a.htm"), line));
+    CViewDlg* viewer = Show(OpenLoose(Home("a.htm"), Home("~clean_a.htm")));
+    for (CTagEdit* box : {SourceBox(viewer), ResultBox(viewer)}) {
+        QVERIFY(!box->verticalScrollBar()->isVisible());
+        const QRect inside = box->contentsRect(); // within the border
+        // Where the text is drawn, in the box: the caret at the start and at the end.
+        const auto caretAt = [box](QTextCursor::MoveOperation where) {
+            box->moveCursor(where);
+            box->ensureCursorVisible();
+            const QRect caret = box->cursorRect();
+            return QRect(box->viewport()->mapTo(box, caret.topLeft()), caret.size());
+        };
+        const QRect start = caretAt(QTextCursor::Start);
+        QCOMPARE(start.center().x() - inside.left(), 10);
+        QCOMPARE(start.top() - inside.top(), 0);
+        const QRect end = caretAt(QTextCursor::EndOfLine); // of the first line
+        QVERIFY2(box->horizontalScrollBar()->value() > 0, "the line did not scroll");
+        // Scrolled to the end of the line, the caret stands just past the text area's last pixel.
+        QCOMPARE(inside.right() + 1 - end.center().x(), 10);
     }
 }
 
