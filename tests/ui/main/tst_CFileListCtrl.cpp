@@ -12,6 +12,7 @@
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using bf::ui::CFileListCtrl;
@@ -89,6 +90,8 @@ private slots:
     void subfolders();
     void leftOverResultShowsItsSize();
     void namesKeepTheirQuotesAndBlanks();
+    void largeFilesShowTheSameInBothColumns_data();
+    void largeFilesShowTheSameInBothColumns();
     void limitOfFiveThousand();
 
     // Mouse and keys.
@@ -219,14 +222,14 @@ void tst_CFileListCtrl::rowTexts_data()
                            << "/d/e/~clean_a.htm";
     QTest::newRow("japanese") << QStringLiteral("/d/頁.html") << QStringLiteral("頁.html") << 0ull << "0"
                               << "/d" << QStringLiteral("/d/頁.html") << QStringLiteral("/d/~clean_頁.html");
-    // The size text counts the low 32 bits as a signed number.
+    // From 1,000,000,000 bytes on the cell stays empty, however large the file.
     QTest::newRow("5 GB") << "/d/big.htm"
-                          << "big.htm" << 5000000000ull << "705,032,704"
+                          << "big.htm" << 5000000000ull << ""
                           << "/d"
                           << "/d/big.htm"
                           << "/d/~clean_big.htm";
     QTest::newRow("3 GB") << "/d/big.htm"
-                          << "big.htm" << 3000000000ull << "-1294967296"
+                          << "big.htm" << 3000000000ull << ""
                           << "/d"
                           << "/d/big.htm"
                           << "/d/~clean_big.htm";
@@ -414,6 +417,36 @@ void tst_CFileListCtrl::leftOverResultShowsItsSize()
     QCOMPARE(m_list->AfterText(0), QString());
     QCOMPARE(m_list->BeforeText(1), QStringLiteral("1,234"));
     QCOMPARE(m_list->AfterText(1), QStringLiteral("56"));
+}
+
+void tst_CFileListCtrl::largeFilesShowTheSameInBothColumns_data()
+{
+    QTest::addColumn<qulonglong>("size");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("largest with a text") << 999999999ull << "999,999,999";
+    QTest::newRow("1,000,000,000") << 1000000000ull << "";
+    QTest::newRow("2 GiB") << 2147483648ull << "";
+    QTest::newRow("3,000,000,000") << 3000000000ull << "";
+    QTest::newRow("4 GiB + 100") << 4294967396ull << "";
+    QTest::newRow("4 GiB + 1,000,000") << 4295967296ull << "";
+}
+
+void tst_CFileListCtrl::largeFilesShowTheSameInBothColumns()
+{
+    QFETCH(qulonglong, size);
+    QFETCH(QString, text);
+
+    // Sparse files: their length costs no disk.
+    TreeDir dir;
+    for (const char* name : {"big.htm", "~clean_big.htm"}) {
+        dir.File(name);
+        QVERIFY2(::truncate((dir / name).c_str(), static_cast<off_t>(size)) == 0, name);
+    }
+    QVERIFY(Fill(*m_list, dir.Path(), false));
+    QCOMPARE(m_list->RowCount(), 1);
+    QCOMPARE(m_list->BeforeText(0), text);
+    QCOMPARE(m_list->AfterText(0), text);
 }
 
 void tst_CFileListCtrl::limitOfFiveThousand()
