@@ -415,20 +415,17 @@ void CMainDlg::OnStartStop()
     if (CMessageBoxes::Question(this, Utf8("クリーニングを開始しますか？　　")) != QMessageBox::Yes)
         return;
     DoDataExchange(true);
-    // The run works on the rows as they stand now; the list stays locked until it ends. The
-    // after cells of the checked rows are emptied first, as a new run makes old sizes stale.
+    // The run works on the rows as they stand now; the list stays locked until it ends.
     std::vector<WorkItem> items;
+    std::vector<int> checkedRows;
     const int count = m_pFileList->RowCount();
-    int checked = 0;
     for (int row = 0; row < count; ++row) {
         const bool isChecked = m_pFileList->IsChecked(row);
         items.push_back({row, isChecked, m_pFileList->SourcePath(row), m_pFileList->ResultPath(row)});
-        if (isChecked) {
-            m_pFileList->SetAfterText(row, QString());
-            ++checked;
-        }
+        if (isChecked)
+            checkedRows.push_back(row);
     }
-    const int run = ++m_nRun;
+    const int run = m_nRun + 1; // counted once the run has begun
     // The worker reports from its own thread; each report is carried to this one as a queued
     // call, which Qt drops if the window is gone by then.
     auto rowDone = [this, run](int row, bool cleaned, std::int64_t size, const PageState& readState) {
@@ -452,7 +449,12 @@ void CMainDlg::OnStartStop()
         CMessageBoxes::Warning(this, Utf8("クリーニングを開始できませんでした。　　"));
         return;
     }
-    m_nRunFiles = checked;
+    // A run that has begun makes the old sizes of its rows stale. Its reports come queued to
+    // this thread, so none of them is shown before the cells are emptied here.
+    m_nRun = run;
+    for (const int row : checkedRows)
+        m_pFileList->SetAfterText(row, QString());
+    m_nRunFiles = static_cast<int>(checkedRows.size());
     m_nRunFilesDone = 0;
     m_strTitleBeforeRun = windowTitle();
     SetRunning(true);

@@ -6,7 +6,10 @@
 #include "ui/platform/CMessageBoxes.h"
 #include "ui/platform/Text.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -31,6 +34,49 @@ void MakeTree(const std::string& root, const QStringList& paths)
             QVERIFY2(::mkdir(path.c_str(), 0755) == 0, path.c_str());
         else
             QVERIFY2(WriteFileBytes(path, "<p>x</p>\n"), path.c_str());
+    }
+}
+
+CBoxCloser::CBoxCloser(BoxClose how) : m_how(how)
+{
+    m_poll.setInterval(10);
+    connect(&m_poll, &QTimer::timeout, this, &CBoxCloser::Poll);
+    m_poll.start();
+}
+
+void CBoxCloser::Poll()
+{
+    if (!m_box) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        m_box = box;
+        m_text = box->text();
+        m_icon = box->icon();
+        connect(box, &QDialog::finished, this, [this] {
+            m_bClosed = !m_bForced;
+            m_poll.stop();
+        });
+    }
+    // One try for each tick; a box that ignores a second of them is stuck.
+    if (++m_nTries > 100) {
+        m_bForced = true;
+        m_box->done(QMessageBox::Cancel);
+        return;
+    }
+    switch (m_how) {
+    case BoxClose::ReturnKey:
+        QTest::keyClick(m_box, Qt::Key_Return);
+        break;
+    case BoxClose::SpaceKey: {
+        QWidget* focus = m_box->focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : m_box->defaultButton(), Qt::Key_Space);
+        break;
+    }
+    case BoxClose::WindowClose:
+        if (QWindow* window = m_box->windowHandle())
+            window->close();
+        break;
     }
 }
 

@@ -3,6 +3,7 @@
 // the controls of a run, closing and the other actions that stop a run first, and applying and
 // clearing the results a run leaves.
 #include "engine/CHtmlFormatter.h"
+#include "job/CWorkThread.h"
 #include "job/ResultFiles.h"
 #include "support/Files.h"
 #include "tests/job/JobTestUtil.h"
@@ -43,6 +44,7 @@ namespace {
 
 const QString kStartQuestion = QStringLiteral("クリーニングを開始しますか？　　");
 const QString kStopQuestion = QStringLiteral("処理を中断しますか？　　");
+const QString kStartFailed = QStringLiteral("クリーニングを開始できませんでした。　　");
 const QString kApplyQuestion = QStringLiteral("全ての処理結果をHTMLファイルに適用しても良いですか？　　");
 const QString kIdlePrompt = QStringLiteral("クリーニングするファイルをチェックし、STARTボタンを押してください。　"
                                            "リストをダブルクリックするとソースが表示されます。");
@@ -150,6 +152,7 @@ private slots:
     void runCleansCheckedRows();
     void runSkipsVanishedSourceAndReplacesOldResults();
     void runLocksInputsUntilItEnds();
+    void failedStartChangesNothing();
 
     // Stopping.
     void questionsDuringARun_data();
@@ -206,6 +209,7 @@ void tst_CMainRun::init()
 
 void tst_CMainRun::cleanup()
 {
+    bf::CWorkThread::SetStartFailsForTesting(false);
     TearDownDialog();
 }
 
@@ -513,6 +517,43 @@ void tst_CMainRun::runLocksInputsUntilItEnds()
     QTest::keyClick(block, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(block, "xy");
     QCOMPARE(block->toPlainText(), lists + QStringLiteral("XY"));
+}
+
+void tst_CMainRun::failedStartChangesNothing()
+{
+    // Sizes of results left from before, on a checked row and an unchecked one.
+    bf::test::MakeTree(Tree(), {});
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_p0000.html", "old"));
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_p0002.html", "older"));
+    ListPages(3, 2000);
+    List()->SetChecked(2, false);
+    const QStringList after{QStringLiteral("3"), QString(), QStringLiteral("5")};
+    QCOMPARE(AfterTexts(), after);
+    const auto files = bf::test::SnapshotFolder(Tree());
+    const QString title = m_dlg->windowTitle();
+
+    bf::CWorkThread::SetStartFailsForTesting(true);
+    // The warning shows for real and is closed with Return.
+    bf::test::CBoxCloser closer(bf::test::BoxClose::ReturnKey);
+    PressStart(QMessageBox::Yes);
+    bf::CWorkThread::SetStartFailsForTesting(false);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), (QStringList{kStartQuestion, kStartFailed}));
+    QVERIFY(closer.Closed());
+    QCOMPARE(closer.Text(), kStartFailed);
+    QCOMPARE(closer.Icon(), QMessageBox::Warning);
+
+    VerifyControls(false);
+    QCOMPARE(AfterTexts(), after);
+    QCOMPARE(List()->CheckedCount(), 2);
+    QCOMPARE(m_dlg->windowTitle(), title);
+    QTest::qWait(50);
+    QVERIFY(bf::test::SnapshotFolder(Tree()) == files);
+
+    // The next start works.
+    StartRun();
+    WaitForIdle();
+    VerifyResultsComplete();
+    QCOMPARE(List()->AfterText(2), QStringLiteral("5"));
 }
 
 // --- stopping
