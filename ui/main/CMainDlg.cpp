@@ -32,6 +32,8 @@
 #include <QTextCursor>
 #include <QTimer>
 
+#include <optional>
+
 namespace bf::ui {
 
 namespace {
@@ -573,14 +575,16 @@ void CMainDlg::SearchFolder()
     m_pFileList->RemoveAllRows();
     m_pFileList->repaint();
 
-    CSearchInputGuard guard;
+    std::optional<CSearchInputGuard> guard(std::in_place);
     CFileListFiller filler(
-        m_pFileList, [&guard] { return guard.TakeEscape(); },
+        m_pFileList, [&guard] { return guard->TakeEscape(); },
         [this, &guard] {
             m_pFileList->viewport()->update();
-            guard.LetPaintThrough();
+            guard->LetPaintThrough();
         });
     const bool ok = filler.Walk(m_strFolderText, "*.*", m_bSubFolder, 0);
+    // The walk is over: the limit box and the window take the user's input again.
+    guard.reset();
     const QString found = Utf8("Brackenfold　－対象ファイル %1件").arg(filler.m_nCount);
     if (ok || filler.m_nCount > 5000) {
         setWindowTitle(found);

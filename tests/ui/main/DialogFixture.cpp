@@ -60,8 +60,10 @@ void CBoxCloser::Poll()
     }
     // One try for each tick; a box that ignores a second of them is stuck.
     if (++m_nTries > 100) {
+        // Hiding ends the box's loop where even its own close would be held back.
         m_bForced = true;
-        m_box->done(QMessageBox::Cancel);
+        m_poll.stop();
+        m_box->hide();
         return;
     }
     switch (m_how) {

@@ -68,6 +68,8 @@ void CommitText(QWidget* widget, const QString& text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(bf::test::BoxClose)
+
 class tst_CMainDlg : public QObject, protected bf::test::DialogFixture
 {
     Q_OBJECT
@@ -97,6 +99,8 @@ private slots:
     void subfolderSwitchSearchesAgain();
     void fileLimit_data();
     void fileLimit();
+    void limitBoxClosesAsUsual_data();
+    void limitBoxClosesAsUsual();
     void unlistableFolderGivesErrorTitle_data();
     void unlistableFolderGivesErrorTitle();
     void linkLoopEnds();
@@ -587,6 +591,42 @@ void tst_CMainDlg::fileLimit()
     QCOMPARE(List()->RowCount(), rows);
     QCOMPARE(CMessageBoxes::TakeShownTexts(), boxes);
     CMessageBoxes::Reset();
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::limitBoxClosesAsUsual_data()
+{
+    QTest::addColumn<bf::test::BoxClose>("how");
+    QTest::newRow("Return") << bf::test::BoxClose::ReturnKey;
+    QTest::newRow("Space") << bf::test::BoxClose::SpaceKey;
+    QTest::newRow("window close") << bf::test::BoxClose::WindowClose;
+}
+
+void tst_CMainDlg::limitBoxClosesAsUsual()
+{
+    QFETCH(bf::test::BoxClose, how);
+
+    // The remembered folder is the large one: the box comes at every start, shown for real.
+    MakeTree(Tree(), {});
+    for (int i = 0; i <= 5000; ++i)
+        QVERIFY(bf::WriteFileBytes(Tree() + "/f" + std::to_string(i) + ".htm", ""));
+    RememberFolder(Tree());
+    bf::test::CBoxCloser closer(how);
+    StartDialog();
+    WaitForSearch();
+    QVERIFY(closer.Closed());
+    QCOMPARE(closer.Text(), kLimitMessage);
+    QCOMPARE(closer.Icon(), QMessageBox::Information);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kLimitMessage});
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(5001));
+    QCOMPARE(List()->RowCount(), 5000);
+
+    // The window takes input again.
+    auto* label = Ctl<QLabel>(bf::ui::kIdCountLabel);
+    QTRY_COMPARE(label->text(), CountText(5000));
+    QTest::mouseClick(Ctl<QPushButton>(bf::ui::kIdDeselectAll), Qt::LeftButton);
+    QCOMPARE(List()->CheckedCount(), 0);
+    QTRY_COMPARE(label->text(), CountText(0));
     CloseExpectingNoQuestion();
 }
 
