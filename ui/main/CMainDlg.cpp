@@ -8,10 +8,10 @@
 #include "job/SettingsFile.h"
 #include "job/TagListFiles.h"
 #include "support/Files.h"
+#include "ui/main/CBusyInputGuard.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CFileListFiller.h"
 #include "ui/main/CFolderComboBox.h"
-#include "ui/main/CSearchInputGuard.h"
 #include "ui/main/CTagEdit.h"
 #include "ui/main/ControlIds.h"
 #include "ui/platform/CFolderPicker.h"
@@ -473,8 +473,14 @@ bool CMainDlg::StopRun(bool ask)
     if (!IsRunning())
         return false;
     CWaitCursor wait;
-    m_pWorkThread->Stop();
-    m_pWorkThread.reset();
+    {
+        // Input given while the window waits for the worker is dropped, not carried out once
+        // the wait is over: a click on START then would ask to start a new run.
+        CBusyInputGuard guard;
+        m_pWorkThread->Stop();
+        m_pWorkThread.reset();
+        guard.DropPendingInput();
+    }
     // The worker's last reports are queued behind this call: show them now, so that what comes
     // next (clearing, applying, closing) sees every result the run wrote.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -575,15 +581,17 @@ void CMainDlg::SearchFolder()
     m_pFileList->RemoveAllRows();
     m_pFileList->repaint();
 
-    std::optional<CSearchInputGuard> guard(std::in_place);
+    std::optional<CBusyInputGuard> guard(std::in_place);
     CFileListFiller filler(
         m_pFileList, [&guard] { return guard->TakeEscape(); },
         [this, &guard] {
             m_pFileList->viewport()->update();
-            guard->LetPaintThrough();
+            guard->DropPendingInput();
         });
     const bool ok = filler.Walk(m_strFolderText, "*.*", m_bSubFolder, 0);
-    // The walk is over: the limit box and the window take the user's input again.
+    // The walk is over: the limit box and the window take the user's input again, but none
+    // that was given during the walk.
+    guard->DropPendingInput();
     guard.reset();
     const QString found = Utf8("Brackenfold　－対象ファイル %1件").arg(filler.m_nCount);
     if (ok || filler.m_nCount > 5000) {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "support/Files.h"
+#include "ui/main/CBusyInputGuard.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CFileListFiller.h"
-#include "ui/main/CSearchInputGuard.h"
 #include "ui/platform/Text.h"
 
 #include <QHeaderView>
@@ -15,9 +15,9 @@
 #include <unistd.h>
 #include <vector>
 
+using bf::ui::CBusyInputGuard;
 using bf::ui::CFileListCtrl;
 using bf::ui::CFileListFiller;
-using bf::ui::CSearchInputGuard;
 
 namespace {
 
@@ -587,7 +587,7 @@ void tst_CFileListCtrl::escapeHeldByGuardAbortsTheSearch()
     dir.File("b.htm");
     ShowList();
 
-    CSearchInputGuard guard;
+    CBusyInputGuard guard;
     QVERIFY(!guard.TakeEscape());
     QTest::keyClick(m_list, Qt::Key_Escape);
     int repaints = 0;
@@ -614,12 +614,12 @@ void tst_CFileListCtrl::guardHoldsBackInput()
     QSignalSpy selectAll(m_list, &CFileListCtrl::SelectAllKeyPressed);
     QSignalSpy viewer(m_list, &CFileListCtrl::OpenViewerRequested);
     {
-        CSearchInputGuard guard;
+        CBusyInputGuard guard;
         QTest::keyClick(m_list, Qt::Key_A, Qt::ControlModifier);
         ClickRow(0);
         DoubleClickRow(1);
         QTest::keyClick(m_list, Qt::Key_Escape);
-        guard.LetPaintThrough();
+        guard.DropPendingInput();
         QTest::qWait(kPastClickDelayMs);
         QCOMPARE(selectAll.count(), 0);
         QCOMPARE(viewer.count(), 0);

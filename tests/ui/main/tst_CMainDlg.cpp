@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -104,6 +105,7 @@ private slots:
     void unlistableFolderGivesErrorTitle_data();
     void unlistableFolderGivesErrorTitle();
     void linkLoopEnds();
+    void inputWaitingAtTheSearchIsDropped();
     void countLabelFollowsCheckMarks();
 
     // Tag lists.
@@ -677,6 +679,33 @@ void tst_CMainDlg::linkLoopEnds()
     WaitForSearch();
     QCOMPARE(m_dlg->windowTitle(), FoundTitle(2));
     QCOMPARE(RowNames(), (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.htm")}));
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::inputWaitingAtTheSearchIsDropped()
+{
+    MakeTree(Tree(), {QStringLiteral("a.htm"), QStringLiteral("sub/"), QStringLiteral("sub/b.htm")});
+    RememberFolder(Tree());
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(List()->CheckedCount(), 2);
+    // A click on "選択解除" waits in the queue while the search holds the window; carried out
+    // afterwards it would clear the new rows' check marks.
+    auto* deselect = Ctl<QPushButton>(bf::ui::kIdDeselectAll);
+    const QPoint at = deselect->rect().center();
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(deselect,
+                                    new QMouseEvent(type, at, deselect->mapToGlobal(at), Qt::LeftButton,
+                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
+    }
+    ClickCheckBox(bf::ui::kIdSubFolder);
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(1));
+    QTest::qWait(50);
+    QCOMPARE(List()->CheckedCount(), 1);
+    // Afterwards the button works.
+    QTest::mouseClick(deselect, Qt::LeftButton);
+    QCOMPARE(List()->CheckedCount(), 0);
     CloseExpectingNoQuestion();
 }
 

@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -159,6 +161,7 @@ private slots:
     void questionsDuringARun();
     void runEndingBehindTheQuestion_data();
     void runEndingBehindTheQuestion();
+    void inputWaitingAtTheStopIsDropped();
     void newRunAfterAStop_data();
     void newRunAfterAStop();
 
@@ -727,6 +730,43 @@ void tst_CMainRun::runEndingBehindTheQuestion()
         QCOMPARE(RowsWithAfterText(), 200);
         VerifyResultsComplete();
     }
+}
+
+void tst_CMainRun::inputWaitingAtTheStopIsDropped()
+{
+    // A click on START and Ctrl+A in the list wait in the queue while the window waits for the
+    // worker to end. Carried out afterwards, the click would ask to start anew and Ctrl+A would
+    // check the unchecked row.
+    ListPages(kManyPages, 1200);
+    const int last = kManyPages - 1;
+    List()->SetChecked(last, false);
+    StartRun();
+    WaitForCleanedRows(1);
+    QWidget* start = Button(bf::ui::kIdStart);
+    const QPoint at = start->rect().center();
+    const auto post = [](QWidget* target, QEvent* event) { QCoreApplication::postEvent(target, event); };
+    post(start, new QMouseEvent(QEvent::MouseButtonPress, at, start->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                                Qt::NoModifier));
+    post(start, new QMouseEvent(QEvent::MouseButtonRelease, at, start->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier));
+    post(List(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier));
+    post(List(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier));
+    PressStart(QMessageBox::Yes);
+    // Should a question come after all, it is answered No.
+    CMessageBoxes::SetNextAnswer(QMessageBox::No);
+    CMessageBoxes::SetNextAnswer(QMessageBox::No);
+    QTest::qWait(100);
+    VerifyControls(false);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kStopQuestion});
+    QVERIFY(!List()->IsChecked(last));
+    VerifyResultsComplete();
+
+    // Input that comes once the window is Idle works as ever.
+    QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(List()->IsChecked(last));
+    CMessageBoxes::Reset();
+    PressStart(QMessageBox::No);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kStartQuestion});
 }
 
 void tst_CMainRun::newRunAfterAStop_data()

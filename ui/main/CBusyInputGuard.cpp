@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/main/CSearchInputGuard.h"
+#include "ui/main/CBusyInputGuard.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,29 +9,29 @@
 
 namespace bf::ui {
 
-CSearchInputGuard::CSearchInputGuard()
+CBusyInputGuard::CBusyInputGuard()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
 
-CSearchInputGuard::~CSearchInputGuard()
+CBusyInputGuard::~CBusyInputGuard()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
 }
 
-bool CSearchInputGuard::TakeEscape()
+bool CBusyInputGuard::TakeEscape()
 {
     return std::exchange(m_bEscape, false);
 }
 
-void CSearchInputGuard::LetPaintThrough()
+void CBusyInputGuard::DropPendingInput()
 {
     QCoreApplication::processEvents();
 }
 
-bool CSearchInputGuard::eventFilter(QObject* watched, QEvent* event)
+bool CBusyInputGuard::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
