@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -387,8 +388,32 @@ void CMainDlg::OnFileListItemChanged()
 void CMainDlg::OnCountTimer()
 {
     DoDataExchange(true);
-    m_strCountText = Utf8("(選択ファイル　%1)").arg(m_pFileList->CheckedCount());
+    m_strCountText = CountText(m_pFileList->CheckedCount());
     DoDataExchange(false);
+}
+
+QString CMainDlg::CountText(int count)
+{
+    return Utf8("(選択ファイル　%1)").arg(count);
+}
+
+int CMainDlg::WidestCountTextWidth(const QFontMetrics& metrics)
+{
+    // No count has more digits than the limit of the list, and none is wider than its digits
+    // all made the widest one (the first not a zero). Measuring a few texts, not every count.
+    int widest = 0;
+    int widestLead = 1;
+    for (int digit = 0; digit <= 9; ++digit) {
+        const int advance = metrics.horizontalAdvance(QChar(u'0' + digit));
+        if (digit > 0 && advance > metrics.horizontalAdvance(QChar(u'0' + widestLead)))
+            widestLead = digit;
+        if (advance > metrics.horizontalAdvance(QChar(u'0' + widest)))
+            widest = digit;
+    }
+    int count = widestLead;
+    for (int rest = CFileListFiller::kMaxFiles / 10; rest > 0; rest /= 10)
+        count = count * 10 + widest;
+    return metrics.horizontalAdvance(CountText(count));
 }
 
 void CMainDlg::OnStartTimer()

@@ -107,6 +107,7 @@ private slots:
     void linkLoopEnds();
     void inputWaitingAtTheSearchIsDropped();
     void countLabelFollowsCheckMarks();
+    void labelsShowTheirWholeText();
 
     // Tag lists.
     void levelSwitchSavesShownSetAndLoadsNew();
@@ -724,6 +725,69 @@ void tst_CMainDlg::countLabelFollowsCheckMarks()
     QTRY_COMPARE(label->text(), CountText(1));
     QTest::mouseClick(Ctl<QPushButton>(bf::ui::kIdSelectAll), Qt::LeftButton);
     QTRY_COMPARE(label->text(), CountText(3));
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::labelsShowTheirWholeText()
+{
+    MakeTree(Tree(), {});
+    for (int i = 0; i < 5000; ++i)
+        QVERIFY(bf::WriteFileBytes(Tree() + "/f" + std::to_string(i) + ".htm", ""));
+    RememberFolder(Tree());
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(List()->RowCount(), 5000);
+    auto* count = Ctl<QLabel>(bf::ui::kIdCountLabel);
+    const QRect placed = count->geometry();
+    const auto holdsItsText = [](const QLabel* label) {
+        const QString text = label->text();
+        if (label->wordWrap())
+            return label->heightForWidth(label->contentsRect().width()) <= label->contentsRect().height();
+        return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text);
+    };
+
+    // The counts whose texts are the longest in the face the label really has, with the first
+    // count of three digits and the largest there can be.
+    QList<int> counts{120, 5000};
+    int widest = 0;
+    for (int n = 0; n <= 5000; ++n)
+        widest = std::max(widest, count->fontMetrics().horizontalAdvance(CountText(n)));
+    for (int n = 0, found = 0; n <= 5000 && found < 3; ++n) {
+        if (count->fontMetrics().horizontalAdvance(CountText(n)) == widest) {
+            counts << n;
+            ++found;
+        }
+    }
+    for (const int n : counts) {
+        List()->SetAllChecked(false);
+        for (int row = 0; row < n; ++row)
+            List()->SetChecked(row, true);
+        QTRY_COMPARE(count->text(), CountText(n));
+        QVERIFY2(holdsItsText(count), qPrintable(count->text()));
+        // The label stays where the template puts it.
+        QCOMPARE(count->geometry(), placed);
+    }
+    // It keeps clear of its neighbours on the line and of the list below it.
+    for (QWidget* other : {static_cast<QWidget*>(Ctl<QCheckBox>(bf::ui::kIdUpper)), static_cast<QWidget*>(List()),
+                           static_cast<QWidget*>(Ctl<QPushButton>(bf::ui::kIdStart))})
+        QVERIFY2(!count->geometry().intersects(other->geometry()), qPrintable(other->objectName()));
+
+    // Every other label, with the prompt in both its texts.
+    for (QLabel* label : m_dlg->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            QVERIFY2(holdsItsText(label), qPrintable(label->text()));
+    }
+    List()->SetAllChecked(false);
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    Ctl<QPushButton>(bf::ui::kIdStart)->click();
+    QVERIFY(m_dlg->IsRunning());
+    auto* prompt = Ctl<QLabel>(bf::ui::kIdPrompt);
+    QVERIFY2(holdsItsText(prompt), qPrintable(prompt->text()));
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes); // STOP
+    Ctl<QPushButton>(bf::ui::kIdStart)->click();
+    QVERIFY(!m_dlg->IsRunning());
+    QVERIFY2(holdsItsText(prompt), qPrintable(prompt->text()));
+    CMessageBoxes::Reset();
     CloseExpectingNoQuestion();
 }
 
