@@ -58,8 +58,11 @@ void CBoxCloser::Poll()
             m_poll.stop();
         });
     }
-    // One try for each tick; a box that ignores a second of them is stuck.
-    if (++m_nTries > 100) {
+    // A try every 200 ms, which leaves a button's animated click the time to end; a box that
+    // ignores five tries is stuck.
+    if (m_nTicks++ % 20 != 0)
+        return;
+    if (++m_nTries > 5) {
         // Hiding ends the box's loop where even its own close would be held back.
         m_bForced = true;
         m_poll.stop();
@@ -75,6 +78,9 @@ void CBoxCloser::Poll()
         QTest::keyClick(focus != nullptr ? focus : m_box->defaultButton(), Qt::Key_Space);
         break;
     }
+    case BoxClose::NoKey:
+        QTest::keyClick(m_box, Qt::Key_N);
+        break;
     case BoxClose::WindowClose:
         if (QWindow* window = m_box->windowHandle())
             window->close();

@@ -33,6 +33,7 @@ enum class BoxClose
 {
     ReturnKey,   ///< Return pressed on the box: its default button
     SpaceKey,    ///< Space pressed on the button that has the focus
+    NoKey,       ///< N pressed on the box: the access key of its No button
     WindowClose, ///< the window's close, as the window manager asks for it
 };
 
@@ -54,6 +55,7 @@ private:
     BoxClose m_how;
     QTimer m_poll;
     QPointer<QMessageBox> m_box;
+    int m_nTicks = 0;
     int m_nTries = 0;
     QString m_text;
     QMessageBox::Icon m_icon = QMessageBox::NoIcon;

@@ -137,6 +137,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(bf::test::BoxClose)
 
 class tst_CMainRun : public QObject, protected bf::test::DialogFixture
 {
@@ -159,6 +160,8 @@ private slots:
     // Stopping.
     void questionsDuringARun_data();
     void questionsDuringARun();
+    void stopQuestionAnsweredByKeys_data();
+    void stopQuestionAnsweredByKeys();
     void runEndingBehindTheQuestion_data();
     void runEndingBehindTheQuestion();
     void inputWaitingAtTheStopIsDropped();
@@ -670,6 +673,38 @@ void tst_CMainRun::questionsDuringARun()
     case Action::Close:
         break;
     }
+}
+
+void tst_CMainRun::stopQuestionAnsweredByKeys_data()
+{
+    QTest::addColumn<bf::test::BoxClose>("how");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("Return: Yes") << bf::test::BoxClose::ReturnKey << true;
+    QTest::newRow("N: No") << bf::test::BoxClose::NoKey << false;
+}
+
+void tst_CMainRun::stopQuestionAnsweredByKeys()
+{
+    QFETCH(bf::test::BoxClose, how);
+    QFETCH(bool, stopped);
+
+    ListPages(kManyPages, 1000);
+    StartRun();
+    WaitForCleanedRows(1);
+    bf::test::CBoxCloser closer(how);
+    Button(bf::ui::kIdStart)->click();
+    QVERIFY(closer.Closed());
+    QCOMPARE(closer.Text(), kStopQuestion);
+    QCOMPARE(closer.Icon(), QMessageBox::Question);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kStopQuestion});
+    VerifyControls(!stopped);
+    if (!stopped) {
+        PressStart(QMessageBox::Yes);
+        VerifyControls(false);
+    }
+    QTest::qWait(50);
+    QVERIFY(RowsWithAfterText() < kManyPages);
+    VerifyResultsComplete();
 }
 
 void tst_CMainRun::runEndingBehindTheQuestion_data()
