@@ -501,7 +501,7 @@ bool CMainDlg::StopRun(bool ask)
     {
         // Input given while the window waits for the worker is dropped, not carried out once
         // the wait is over: a click on START then would ask to start a new run.
-        CBusyInputGuard guard;
+        CBusyInputGuard guard(this);
         m_pWorkThread->Stop();
         m_pWorkThread.reset();
         guard.DropPendingInput();
@@ -606,7 +606,7 @@ void CMainDlg::SearchFolder()
     m_pFileList->RemoveAllRows();
     m_pFileList->repaint();
 
-    std::optional<CBusyInputGuard> guard(std::in_place);
+    std::optional<CBusyInputGuard> guard(std::in_place, this);
     CFileListFiller filler(
         m_pFileList, [&guard] { return guard->TakeEscape(); },
         [this, &guard] {

@@ -6,9 +6,11 @@
 #include "ui/platform/Text.h"
 
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <string>
 #include <sys/stat.h>
@@ -105,6 +107,7 @@ private slots:
     // The search's input guard.
     void escapeHeldByGuardAbortsTheSearch();
     void guardHoldsBackInput();
+    void guardHoldsBackTheClosingOfItsWindowOnly();
 
 private:
     void ShowList();
@@ -587,7 +590,7 @@ void tst_CFileListCtrl::escapeHeldByGuardAbortsTheSearch()
     dir.File("b.htm");
     ShowList();
 
-    CBusyInputGuard guard;
+    CBusyInputGuard guard(m_list);
     QVERIFY(!guard.TakeEscape());
     QTest::keyClick(m_list, Qt::Key_Escape);
     int repaints = 0;
@@ -614,7 +617,7 @@ void tst_CFileListCtrl::guardHoldsBackInput()
     QSignalSpy selectAll(m_list, &CFileListCtrl::SelectAllKeyPressed);
     QSignalSpy viewer(m_list, &CFileListCtrl::OpenViewerRequested);
     {
-        CBusyInputGuard guard;
+        CBusyInputGuard guard(m_list);
         QTest::keyClick(m_list, Qt::Key_A, Qt::ControlModifier);
         ClickRow(0);
         DoubleClickRow(1);
@@ -631,6 +634,26 @@ void tst_CFileListCtrl::guardHoldsBackInput()
     // Once the search is over, input flows again.
     QTest::keyClick(m_list, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(selectAll.count(), 1);
+}
+
+void tst_CFileListCtrl::guardHoldsBackTheClosingOfItsWindowOnly()
+{
+    ShowList();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Brackenfold"), QStringLiteral("x"), QMessageBox::Ok);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    CBusyInputGuard guard(m_list);
+    // The window manager's close of the busy window waits, as every input does.
+    m_list->windowHandle()->close();
+    QVERIFY(m_list->isVisible());
+    QVERIFY(!m_list->close());
+    QVERIFY(m_list->isVisible());
+    // Another window closes as ever, a box the program ends too.
+    box.done(QMessageBox::Ok);
+    QVERIFY(!box.isVisible());
+    box.show();
+    box.windowHandle()->close();
+    QVERIFY(!box.isVisible());
 }
 
 QTEST_MAIN(tst_CFileListCtrl)
