@@ -10,6 +10,17 @@
 
 namespace bf {
 
+namespace {
+
+std::atomic<bool> g_bStartFails{false};
+
+} // namespace
+
+void CWorkThread::SetStartFailsForTesting(bool fails)
+{
+    g_bStartFails = fails;
+}
+
 CWorkThread::CWorkThread(std::vector<WorkItem> items, std::string_view blockText, std::string_view fcrText,
                          std::string_view bcrText, bool upper, bool indent, RowDone rowDone, JobDone jobDone)
     : m_bUpper(upper), m_bIndent(indent), m_items(std::move(items)), m_rowDone(std::move(rowDone)),
@@ -28,6 +39,8 @@ bool CWorkThread::Start()
     m_bDone = false;
     m_bStop = false;
     try {
+        if (g_bStartFails)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         m_thread = std::thread(&CWorkThread::InitInstance, this);
     } catch (const std::system_error&) {
         m_bDone = true;

@@ -54,6 +54,10 @@ public:
     /// The worker has finished and will touch the job no more.
     bool IsDone() const { return m_bDone.load(); }
 
+    /// While set, Start fails as it does when the system has no thread to give, so that tests
+    /// can reach what the window does then.
+    static void SetStartFailsForTesting(bool fails);
+
 private:
     void InitInstance();
 

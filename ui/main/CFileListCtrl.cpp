@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace bf::ui {
 
@@ -81,8 +82,9 @@ int CFileListCtrl::AddFileRow(const std::string& fullPath, const std::string& na
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemNeverHasChildren);
     item->setCheckState(kNameColumn, Qt::Checked);
     item->setText(kNameColumn, FromLocal8Bit(name));
-    // The size column counts the low 32 bits of the size as a signed number.
-    item->setText(kBeforeColumn, FromLocal8Bit(FormatSizeText(static_cast<std::int32_t>(size))));
+    // Both size columns count the whole size, so that a large page reads the same in each.
+    const auto bytes = static_cast<std::int64_t>(std::min<std::uint64_t>(size, INT64_MAX));
+    item->setText(kBeforeColumn, FromLocal8Bit(FormatSizeText(bytes)));
     item->setText(kAfterColumn, QString());
     item->setText(kFolderColumn, FromLocal8Bit(folder));
     for (const int column : {kBeforeColumn, kAfterColumn})

@@ -8,10 +8,10 @@
 #include "job/SettingsFile.h"
 #include "job/TagListFiles.h"
 #include "support/Files.h"
+#include "ui/main/CBusyInputGuard.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CFileListFiller.h"
 #include "ui/main/CFolderComboBox.h"
-#include "ui/main/CSearchInputGuard.h"
 #include "ui/main/CTagEdit.h"
 #include "ui/main/ControlIds.h"
 #include "ui/platform/CFolderPicker.h"
@@ -26,12 +26,15 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QTextCursor>
 #include <QTimer>
+
+#include <optional>
 
 namespace bf::ui {
 
@@ -390,8 +393,32 @@ void CMainDlg::OnFileListItemChanged()
 void CMainDlg::OnCountTimer()
 {
     DoDataExchange(true);
-    m_strCountText = Utf8("(選択ファイル　%1)").arg(m_pFileList->CheckedCount());
+    m_strCountText = CountText(m_pFileList->CheckedCount());
     DoDataExchange(false);
+}
+
+QString CMainDlg::CountText(int count)
+{
+    return Utf8("(選択ファイル　%1)").arg(count);
+}
+
+int CMainDlg::WidestCountTextWidth(const QFontMetrics& metrics)
+{
+    // No count has more digits than the limit of the list, and none is wider than its digits
+    // all made the widest one (the first not a zero). Measuring a few texts, not every count.
+    int widest = 0;
+    int widestLead = 1;
+    for (int digit = 0; digit <= 9; ++digit) {
+        const int advance = metrics.horizontalAdvance(QChar(u'0' + digit));
+        if (digit > 0 && advance > metrics.horizontalAdvance(QChar(u'0' + widestLead)))
+            widestLead = digit;
+        if (advance > metrics.horizontalAdvance(QChar(u'0' + widest)))
+            widest = digit;
+    }
+    int count = widestLead;
+    for (int rest = CFileListFiller::kMaxFiles / 10; rest > 0; rest /= 10)
+        count = count * 10 + widest;
+    return metrics.horizontalAdvance(CountText(count));
 }
 
 void CMainDlg::OnStartTimer()
@@ -421,20 +448,17 @@ void CMainDlg::OnStartStop()
     if (CMessageBoxes::Question(this, Utf8("クリーニングを開始しますか？　　")) != QMessageBox::Yes)
         return;
     DoDataExchange(true);
-    // The run works on the rows as they stand now; the list stays locked until it ends. The
-    // after cells of the checked rows are emptied first, as a new run makes old sizes stale.
+    // The run works on the rows as they stand now; the list stays locked until it ends.
     std::vector<WorkItem> items;
+    std::vector<int> checkedRows;
     const int count = m_pFileList->RowCount();
-    int checked = 0;
     for (int row = 0; row < count; ++row) {
         const bool isChecked = m_pFileList->IsChecked(row);
         items.push_back({row, isChecked, m_pFileList->SourcePath(row), m_pFileList->ResultPath(row)});
-        if (isChecked) {
-            m_pFileList->SetAfterText(row, QString());
-            ++checked;
-        }
+        if (isChecked)
+            checkedRows.push_back(row);
     }
-    const int run = ++m_nRun;
+    const int run = m_nRun + 1; // counted once the run has begun
     // The worker reports from its own thread; each report is carried to this one as a queued
     // call, which Qt drops if the window is gone by then.
     auto rowDone = [this, run](int row, bool cleaned, std::int64_t size, const PageState& readState) {
@@ -458,7 +482,12 @@ void CMainDlg::OnStartStop()
         CMessageBoxes::Warning(this, Utf8("クリーニングを開始できませんでした。　　"));
         return;
     }
-    m_nRunFiles = checked;
+    // A run that has begun makes the old sizes of its rows stale. Its reports come queued to
+    // this thread, so none of them is shown before the cells are emptied here.
+    m_nRun = run;
+    for (const int row : checkedRows)
+        m_pFileList->SetAfterText(row, QString());
+    m_nRunFiles = static_cast<int>(checkedRows.size());
     m_nRunFilesDone = 0;
     m_strTitleBeforeRun = windowTitle();
     SetRunning(true);
@@ -475,8 +504,14 @@ bool CMainDlg::StopRun(bool ask)
     if (!IsRunning())
         return false;
     CWaitCursor wait;
-    m_pWorkThread->Stop();
-    m_pWorkThread.reset();
+    {
+        // Input given while the window waits for the worker is dropped, not carried out once
+        // the wait is over: a click on START then would ask to start a new run.
+        CBusyInputGuard guard(this);
+        m_pWorkThread->Stop();
+        m_pWorkThread.reset();
+        guard.DropPendingInput();
+    }
     // The worker's last reports are queued behind this call: show them now, so that what comes
     // next (clearing, applying, closing) sees every result the run wrote.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
@@ -577,14 +612,18 @@ void CMainDlg::SearchFolder()
     m_pFileList->RemoveAllRows();
     m_pFileList->repaint();
 
-    CSearchInputGuard guard;
+    std::optional<CBusyInputGuard> guard(std::in_place, this);
     CFileListFiller filler(
-        m_pFileList, [&guard] { return guard.TakeEscape(); },
+        m_pFileList, [&guard] { return guard->TakeEscape(); },
         [this, &guard] {
             m_pFileList->viewport()->update();
-            guard.LetPaintThrough();
+            guard->DropPendingInput();
         });
     const bool ok = filler.Walk(m_strFolderText, "*.*", m_bSubFolder, 0);
+    // The walk is over: the limit box and the window take the user's input again, but none
+    // that was given during the walk.
+    guard->DropPendingInput();
+    guard.reset();
     const QString found = Utf8("Brackenfold　－対象ファイル %1件").arg(filler.m_nCount);
     if (ok || filler.m_nCount > 5000) {
         setWindowTitle(found);

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QCheckBox;
+class QFontMetrics;
 class QLabel;
 class QPushButton;
 class QSlider;
@@ -97,6 +98,10 @@ public:
     void ClearAllResults();
 
 private:
+    /// The text of the checked-file count.
+    static QString CountText(int count);
+    /// The width of the longest count text that `metrics` can give, for every count a list holds.
+    static int WidestCountTextWidth(const QFontMetrics& metrics);
     void CreateControls();
     void SetRunning(bool running);
     void OnRowCleaned(int run, int row, bool cleaned, std::int64_t resultSize, const PageState& readState);

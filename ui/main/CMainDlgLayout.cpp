@@ -132,14 +132,21 @@ void CMainDlg::CreateControls()
         QRect r = units.ToPixels(c.x, c.y, c.cx, c.cy);
         const bool text = c.kind == Kind::Static || c.kind == Kind::Check;
         if (c.id == kIdPrompt) {
-            // Two lines around the template's one, for the texts too long for one.
-            const int line = w->fontMetrics().height();
-            r = QRect(r.left(), r.center().y() - line, r.width(), 2 * line);
+            // Two lines around the template's one, for the texts too long for one. As the label
+            // lays them out: it rounds each line up, which can come to more than twice the
+            // font's height.
+            const int lines =
+                w->fontMetrics()
+                    .boundingRect(QRect(0, 0, 1 << 16, 1 << 16), Qt::TextWordWrap, QStringLiteral("国\n国"))
+                    .height();
+            r = QRect(r.left(), r.center().y() - lines / 2, r.width(), lines);
         } else if (text || c.kind == Kind::Combo) {
             // A text never cut: as wide as it needs, as high as the style wants, centred on
             // the template's line.
             const QSize natural = w->sizeHint();
-            const int width = c.kind == Kind::Combo ? r.width() : std::max(r.width(), natural.width());
+            int width = c.kind == Kind::Combo ? r.width() : std::max(r.width(), natural.width());
+            if (c.id == kIdCountLabel)
+                width = std::max(width, WidestCountTextWidth(w->fontMetrics())); // its text changes
             r = QRect(r.left(), r.center().y() - natural.height() / 2, width, natural.height());
         }
         w->setGeometry(r);

@@ -6,7 +6,10 @@
 #include "ui/platform/CMessageBoxes.h"
 #include "ui/platform/Text.h"
 
+#include <QApplication>
+#include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -31,6 +34,57 @@ void MakeTree(const std::string& root, const QStringList& paths)
             QVERIFY2(::mkdir(path.c_str(), 0755) == 0, path.c_str());
         else
             QVERIFY2(WriteFileBytes(path, "<p>x</p>\n"), path.c_str());
+    }
+}
+
+CBoxCloser::CBoxCloser(BoxClose how) : m_how(how)
+{
+    m_poll.setInterval(10);
+    connect(&m_poll, &QTimer::timeout, this, &CBoxCloser::Poll);
+    m_poll.start();
+}
+
+void CBoxCloser::Poll()
+{
+    if (!m_box) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        m_box = box;
+        m_text = box->text();
+        m_icon = box->icon();
+        connect(box, &QDialog::finished, this, [this] {
+            m_bClosed = !m_bForced;
+            m_poll.stop();
+        });
+    }
+    // A try every 200 ms, which leaves a button's animated click the time to end; a box that
+    // ignores five tries is stuck.
+    if (m_nTicks++ % 20 != 0)
+        return;
+    if (++m_nTries > 5) {
+        // Hiding ends the box's loop where even its own close would be held back.
+        m_bForced = true;
+        m_poll.stop();
+        m_box->hide();
+        return;
+    }
+    switch (m_how) {
+    case BoxClose::ReturnKey:
+        QTest::keyClick(m_box, Qt::Key_Return);
+        break;
+    case BoxClose::SpaceKey: {
+        QWidget* focus = m_box->focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : m_box->defaultButton(), Qt::Key_Space);
+        break;
+    }
+    case BoxClose::NoKey:
+        QTest::keyClick(m_box, Qt::Key_N);
+        break;
+    case BoxClose::WindowClose:
+        if (QWindow* window = m_box->windowHandle())
+            window->close();
+        break;
     }
 }
 

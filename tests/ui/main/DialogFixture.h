@@ -11,8 +11,11 @@
 #include "ui/main/ControlIds.h"
 
 #include <QByteArray>
+#include <QMessageBox>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -24,6 +27,41 @@ QByteArray FileBytes(const std::string& path);
 
 /// Folders and files from paths relative to `root`; a path ending in "/" is a folder.
 void MakeTree(const std::string& root, const QStringList& paths);
+
+/// How a user ends a message box shown for real.
+enum class BoxClose
+{
+    ReturnKey,   ///< Return pressed on the box: its default button
+    SpaceKey,    ///< Space pressed on the button that has the focus
+    NoKey,       ///< N pressed on the box: the access key of its No button
+    WindowClose, ///< the window's close, as the window manager asks for it
+};
+
+/// Ends the next message box that shows, for real, as a user does; should it stay open all the
+/// same, it is ended by force after a while so that the test goes on to fail.
+class CBoxCloser : public QObject
+{
+public:
+    explicit CBoxCloser(BoxClose how);
+    /// The text of the box it met, empty while none came.
+    QString Text() const { return m_text; }
+    QMessageBox::Icon Icon() const { return m_icon; }
+    /// The box went by the user's act, not by force.
+    bool Closed() const { return m_bClosed; }
+
+private:
+    void Poll();
+
+    BoxClose m_how;
+    QTimer m_poll;
+    QPointer<QMessageBox> m_box;
+    int m_nTicks = 0;
+    int m_nTries = 0;
+    QString m_text;
+    QMessageBox::Icon m_icon = QMessageBox::NoIcon;
+    bool m_bClosed = false;
+    bool m_bForced = false;
+};
 
 /// Owns the settings folder and the window of one test function.
 class DialogFixture

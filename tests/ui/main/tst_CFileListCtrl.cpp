@@ -1,22 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "support/Files.h"
+#include "ui/main/CBusyInputGuard.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CFileListFiller.h"
-#include "ui/main/CSearchInputGuard.h"
 #include "ui/platform/Text.h"
 
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+using bf::ui::CBusyInputGuard;
 using bf::ui::CFileListCtrl;
 using bf::ui::CFileListFiller;
-using bf::ui::CSearchInputGuard;
 
 namespace {
 
@@ -89,6 +92,8 @@ private slots:
     void subfolders();
     void leftOverResultShowsItsSize();
     void namesKeepTheirQuotesAndBlanks();
+    void largeFilesShowTheSameInBothColumns_data();
+    void largeFilesShowTheSameInBothColumns();
     void limitOfFiveThousand();
 
     // Mouse and keys.
@@ -102,6 +107,7 @@ private slots:
     // The search's input guard.
     void escapeHeldByGuardAbortsTheSearch();
     void guardHoldsBackInput();
+    void guardHoldsBackTheClosingOfItsWindowOnly();
 
 private:
     void ShowList();
@@ -219,14 +225,14 @@ void tst_CFileListCtrl::rowTexts_data()
                            << "/d/e/~clean_a.htm";
     QTest::newRow("japanese") << QStringLiteral("/d/頁.html") << QStringLiteral("頁.html") << 0ull << "0"
                               << "/d" << QStringLiteral("/d/頁.html") << QStringLiteral("/d/~clean_頁.html");
-    // The size text counts the low 32 bits as a signed number.
+    // From 1,000,000,000 bytes on the cell stays empty, however large the file.
     QTest::newRow("5 GB") << "/d/big.htm"
-                          << "big.htm" << 5000000000ull << "705,032,704"
+                          << "big.htm" << 5000000000ull << ""
                           << "/d"
                           << "/d/big.htm"
                           << "/d/~clean_big.htm";
     QTest::newRow("3 GB") << "/d/big.htm"
-                          << "big.htm" << 3000000000ull << "-1294967296"
+                          << "big.htm" << 3000000000ull << ""
                           << "/d"
                           << "/d/big.htm"
                           << "/d/~clean_big.htm";
@@ -416,6 +422,36 @@ void tst_CFileListCtrl::leftOverResultShowsItsSize()
     QCOMPARE(m_list->AfterText(1), QStringLiteral("56"));
 }
 
+void tst_CFileListCtrl::largeFilesShowTheSameInBothColumns_data()
+{
+    QTest::addColumn<qulonglong>("size");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("largest with a text") << 999999999ull << "999,999,999";
+    QTest::newRow("1,000,000,000") << 1000000000ull << "";
+    QTest::newRow("2 GiB") << 2147483648ull << "";
+    QTest::newRow("3,000,000,000") << 3000000000ull << "";
+    QTest::newRow("4 GiB + 100") << 4294967396ull << "";
+    QTest::newRow("4 GiB + 1,000,000") << 4295967296ull << "";
+}
+
+void tst_CFileListCtrl::largeFilesShowTheSameInBothColumns()
+{
+    QFETCH(qulonglong, size);
+    QFETCH(QString, text);
+
+    // Sparse files: their length costs no disk.
+    TreeDir dir;
+    for (const char* name : {"big.htm", "~clean_big.htm"}) {
+        dir.File(name);
+        QVERIFY2(::truncate((dir / name).c_str(), static_cast<off_t>(size)) == 0, name);
+    }
+    QVERIFY(Fill(*m_list, dir.Path(), false));
+    QCOMPARE(m_list->RowCount(), 1);
+    QCOMPARE(m_list->BeforeText(0), text);
+    QCOMPARE(m_list->AfterText(0), text);
+}
+
 void tst_CFileListCtrl::limitOfFiveThousand()
 {
     TreeDir dir;
@@ -554,7 +590,7 @@ void tst_CFileListCtrl::escapeHeldByGuardAbortsTheSearch()
     dir.File("b.htm");
     ShowList();
 
-    CSearchInputGuard guard;
+    CBusyInputGuard guard(m_list);
     QVERIFY(!guard.TakeEscape());
     QTest::keyClick(m_list, Qt::Key_Escape);
     int repaints = 0;
@@ -581,12 +617,12 @@ void tst_CFileListCtrl::guardHoldsBackInput()
     QSignalSpy selectAll(m_list, &CFileListCtrl::SelectAllKeyPressed);
     QSignalSpy viewer(m_list, &CFileListCtrl::OpenViewerRequested);
     {
-        CSearchInputGuard guard;
+        CBusyInputGuard guard(m_list);
         QTest::keyClick(m_list, Qt::Key_A, Qt::ControlModifier);
         ClickRow(0);
         DoubleClickRow(1);
         QTest::keyClick(m_list, Qt::Key_Escape);
-        guard.LetPaintThrough();
+        guard.DropPendingInput();
         QTest::qWait(kPastClickDelayMs);
         QCOMPARE(selectAll.count(), 0);
         QCOMPARE(viewer.count(), 0);
@@ -598,6 +634,26 @@ void tst_CFileListCtrl::guardHoldsBackInput()
     // Once the search is over, input flows again.
     QTest::keyClick(m_list, Qt::Key_A, Qt::ControlModifier);
     QCOMPARE(selectAll.count(), 1);
+}
+
+void tst_CFileListCtrl::guardHoldsBackTheClosingOfItsWindowOnly()
+{
+    ShowList();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Brackenfold"), QStringLiteral("x"), QMessageBox::Ok);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    CBusyInputGuard guard(m_list);
+    // The window manager's close of the busy window waits, as every input does.
+    m_list->windowHandle()->close();
+    QVERIFY(m_list->isVisible());
+    QVERIFY(!m_list->close());
+    QVERIFY(m_list->isVisible());
+    // Another window closes as ever, a box the program ends too.
+    box.done(QMessageBox::Ok);
+    QVERIFY(!box.isVisible());
+    box.show();
+    box.windowHandle()->close();
+    QVERIFY(!box.isVisible());
 }
 
 QTEST_MAIN(tst_CFileListCtrl)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
@@ -76,6 +77,8 @@ void CommitText(QWidget* widget, const QString& text)
 
 } // namespace
 
+Q_DECLARE_METATYPE(bf::test::BoxClose)
+
 class tst_CMainDlg : public QObject, protected bf::test::DialogFixture
 {
     Q_OBJECT
@@ -105,10 +108,14 @@ private slots:
     void subfolderSwitchSearchesAgain();
     void fileLimit_data();
     void fileLimit();
+    void limitBoxClosesAsUsual_data();
+    void limitBoxClosesAsUsual();
     void unlistableFolderGivesErrorTitle_data();
     void unlistableFolderGivesErrorTitle();
     void linkLoopEnds();
+    void inputWaitingAtTheSearchIsDropped();
     void countLabelFollowsCheckMarks();
+    void labelsShowTheirWholeText();
 
     // Tag lists.
     void levelSwitchSavesShownSetAndLoadsNew();
@@ -615,6 +622,42 @@ void tst_CMainDlg::fileLimit()
     CloseExpectingNoQuestion();
 }
 
+void tst_CMainDlg::limitBoxClosesAsUsual_data()
+{
+    QTest::addColumn<bf::test::BoxClose>("how");
+    QTest::newRow("Return") << bf::test::BoxClose::ReturnKey;
+    QTest::newRow("Space") << bf::test::BoxClose::SpaceKey;
+    QTest::newRow("window close") << bf::test::BoxClose::WindowClose;
+}
+
+void tst_CMainDlg::limitBoxClosesAsUsual()
+{
+    QFETCH(bf::test::BoxClose, how);
+
+    // The remembered folder is the large one: the box comes at every start, shown for real.
+    MakeTree(Tree(), {});
+    for (int i = 0; i <= 5000; ++i)
+        QVERIFY(bf::WriteFileBytes(Tree() + "/f" + std::to_string(i) + ".htm", ""));
+    RememberFolder(Tree());
+    bf::test::CBoxCloser closer(how);
+    StartDialog();
+    WaitForSearch();
+    QVERIFY(closer.Closed());
+    QCOMPARE(closer.Text(), kLimitMessage);
+    QCOMPARE(closer.Icon(), QMessageBox::Information);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kLimitMessage});
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(5001));
+    QCOMPARE(List()->RowCount(), 5000);
+
+    // The window takes input again.
+    auto* label = Ctl<QLabel>(bf::ui::kIdCountLabel);
+    QTRY_COMPARE(label->text(), CountText(5000));
+    QTest::mouseClick(Ctl<QPushButton>(bf::ui::kIdDeselectAll), Qt::LeftButton);
+    QCOMPARE(List()->CheckedCount(), 0);
+    QTRY_COMPARE(label->text(), CountText(0));
+    CloseExpectingNoQuestion();
+}
+
 void tst_CMainDlg::unlistableFolderGivesErrorTitle_data()
 {
     QTest::addColumn<QString>("folder"); // below the tree
@@ -665,6 +708,33 @@ void tst_CMainDlg::linkLoopEnds()
     CloseExpectingNoQuestion();
 }
 
+void tst_CMainDlg::inputWaitingAtTheSearchIsDropped()
+{
+    MakeTree(Tree(), {QStringLiteral("a.htm"), QStringLiteral("sub/"), QStringLiteral("sub/b.htm")});
+    RememberFolder(Tree());
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(List()->CheckedCount(), 2);
+    // A click on "選択解除" waits in the queue while the search holds the window; carried out
+    // afterwards it would clear the new rows' check marks.
+    auto* deselect = Ctl<QPushButton>(bf::ui::kIdDeselectAll);
+    const QPoint at = deselect->rect().center();
+    for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QCoreApplication::postEvent(deselect,
+                                    new QMouseEvent(type, at, deselect->mapToGlobal(at), Qt::LeftButton,
+                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                    Qt::NoModifier));
+    }
+    ClickCheckBox(bf::ui::kIdSubFolder);
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(1));
+    QTest::qWait(50);
+    QCOMPARE(List()->CheckedCount(), 1);
+    // Afterwards the button works.
+    QTest::mouseClick(deselect, Qt::LeftButton);
+    QCOMPARE(List()->CheckedCount(), 0);
+    CloseExpectingNoQuestion();
+}
+
 void tst_CMainDlg::countLabelFollowsCheckMarks()
 {
     MakeTree(Tree(), {QStringLiteral("a.htm"), QStringLiteral("b.htm"), QStringLiteral("c.htm")});
@@ -680,6 +750,69 @@ void tst_CMainDlg::countLabelFollowsCheckMarks()
     QTRY_COMPARE(label->text(), CountText(1));
     QTest::mouseClick(Ctl<QPushButton>(bf::ui::kIdSelectAll), Qt::LeftButton);
     QTRY_COMPARE(label->text(), CountText(3));
+    CloseExpectingNoQuestion();
+}
+
+void tst_CMainDlg::labelsShowTheirWholeText()
+{
+    MakeTree(Tree(), {});
+    for (int i = 0; i < 5000; ++i)
+        QVERIFY(bf::WriteFileBytes(Tree() + "/f" + std::to_string(i) + ".htm", ""));
+    RememberFolder(Tree());
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(List()->RowCount(), 5000);
+    auto* count = Ctl<QLabel>(bf::ui::kIdCountLabel);
+    const QRect placed = count->geometry();
+    const auto holdsItsText = [](const QLabel* label) {
+        const QString text = label->text();
+        if (label->wordWrap())
+            return label->heightForWidth(label->contentsRect().width()) <= label->contentsRect().height();
+        return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text);
+    };
+
+    // The counts whose texts are the longest in the face the label really has, with the first
+    // count of three digits and the largest there can be.
+    QList<int> counts{120, 5000};
+    int widest = 0;
+    for (int n = 0; n <= 5000; ++n)
+        widest = std::max(widest, count->fontMetrics().horizontalAdvance(CountText(n)));
+    for (int n = 0, found = 0; n <= 5000 && found < 3; ++n) {
+        if (count->fontMetrics().horizontalAdvance(CountText(n)) == widest) {
+            counts << n;
+            ++found;
+        }
+    }
+    for (const int n : counts) {
+        List()->SetAllChecked(false);
+        for (int row = 0; row < n; ++row)
+            List()->SetChecked(row, true);
+        QTRY_COMPARE(count->text(), CountText(n));
+        QVERIFY2(holdsItsText(count), qPrintable(count->text()));
+        // The label stays where the template puts it.
+        QCOMPARE(count->geometry(), placed);
+    }
+    // It keeps clear of its neighbours on the line and of the list below it.
+    for (QWidget* other : {static_cast<QWidget*>(Ctl<QCheckBox>(bf::ui::kIdUpper)), static_cast<QWidget*>(List()),
+                           static_cast<QWidget*>(Ctl<QPushButton>(bf::ui::kIdStart))})
+        QVERIFY2(!count->geometry().intersects(other->geometry()), qPrintable(other->objectName()));
+
+    // Every other label, with the prompt in both its texts.
+    for (QLabel* label : m_dlg->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty())
+            QVERIFY2(holdsItsText(label), qPrintable(label->text()));
+    }
+    List()->SetAllChecked(false);
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    Ctl<QPushButton>(bf::ui::kIdStart)->click();
+    QVERIFY(m_dlg->IsRunning());
+    auto* prompt = Ctl<QLabel>(bf::ui::kIdPrompt);
+    QVERIFY2(holdsItsText(prompt), qPrintable(prompt->text()));
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes); // STOP
+    Ctl<QPushButton>(bf::ui::kIdStart)->click();
+    QVERIFY(!m_dlg->IsRunning());
+    QVERIFY2(holdsItsText(prompt), qPrintable(prompt->text()));
+    CMessageBoxes::Reset();
     CloseExpectingNoQuestion();
 }
 

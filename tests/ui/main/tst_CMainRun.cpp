@@ -3,6 +3,7 @@
 // the controls of a run, closing and the other actions that stop a run first, and applying and
 // clearing the results a run leaves.
 #include "engine/CHtmlFormatter.h"
+#include "job/CWorkThread.h"
 #include "job/ResultFiles.h"
 #include "support/Files.h"
 #include "tests/job/JobTestUtil.h"
@@ -14,7 +15,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -43,6 +46,7 @@ namespace {
 
 const QString kStartQuestion = QStringLiteral("クリーニングを開始しますか？　　");
 const QString kStopQuestion = QStringLiteral("処理を中断しますか？　　");
+const QString kStartFailed = QStringLiteral("クリーニングを開始できませんでした。　　");
 const QString kApplyQuestion = QStringLiteral("全ての処理結果をHTMLファイルに適用しても良いですか？　　");
 const QString kIdlePrompt = QStringLiteral("クリーニングするファイルをチェックし、STARTボタンを押してください。　"
                                            "リストをダブルクリックするとソースが表示されます。");
@@ -133,6 +137,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(bf::test::BoxClose)
 
 class tst_CMainRun : public QObject, protected bf::test::DialogFixture
 {
@@ -150,12 +155,16 @@ private slots:
     void runCleansCheckedRows();
     void runSkipsVanishedSourceAndReplacesOldResults();
     void runLocksInputsUntilItEnds();
+    void failedStartChangesNothing();
 
     // Stopping.
     void questionsDuringARun_data();
     void questionsDuringARun();
+    void stopQuestionAnsweredByKeys_data();
+    void stopQuestionAnsweredByKeys();
     void runEndingBehindTheQuestion_data();
     void runEndingBehindTheQuestion();
+    void inputWaitingAtTheStopIsDropped();
     void newRunAfterAStop_data();
     void newRunAfterAStop();
 
@@ -206,6 +215,7 @@ void tst_CMainRun::init()
 
 void tst_CMainRun::cleanup()
 {
+    bf::CWorkThread::SetStartFailsForTesting(false);
     TearDownDialog();
 }
 
@@ -515,6 +525,43 @@ void tst_CMainRun::runLocksInputsUntilItEnds()
     QCOMPARE(block->toPlainText(), lists + QStringLiteral("XY"));
 }
 
+void tst_CMainRun::failedStartChangesNothing()
+{
+    // Sizes of results left from before, on a checked row and an unchecked one.
+    bf::test::MakeTree(Tree(), {});
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_p0000.html", "old"));
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_p0002.html", "older"));
+    ListPages(3, 2000);
+    List()->SetChecked(2, false);
+    const QStringList after{QStringLiteral("3"), QString(), QStringLiteral("5")};
+    QCOMPARE(AfterTexts(), after);
+    const auto files = bf::test::SnapshotFolder(Tree());
+    const QString title = m_dlg->windowTitle();
+
+    bf::CWorkThread::SetStartFailsForTesting(true);
+    // The warning shows for real and is closed with Return.
+    bf::test::CBoxCloser closer(bf::test::BoxClose::ReturnKey);
+    PressStart(QMessageBox::Yes);
+    bf::CWorkThread::SetStartFailsForTesting(false);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), (QStringList{kStartQuestion, kStartFailed}));
+    QVERIFY(closer.Closed());
+    QCOMPARE(closer.Text(), kStartFailed);
+    QCOMPARE(closer.Icon(), QMessageBox::Warning);
+
+    VerifyControls(false);
+    QCOMPARE(AfterTexts(), after);
+    QCOMPARE(List()->CheckedCount(), 2);
+    QCOMPARE(m_dlg->windowTitle(), title);
+    QTest::qWait(50);
+    QVERIFY(bf::test::SnapshotFolder(Tree()) == files);
+
+    // The next start works.
+    StartRun();
+    WaitForIdle();
+    VerifyResultsComplete();
+    QCOMPARE(List()->AfterText(2), QStringLiteral("5"));
+}
+
 // --- stopping
 
 void tst_CMainRun::questionsDuringARun_data()
@@ -628,6 +675,38 @@ void tst_CMainRun::questionsDuringARun()
     }
 }
 
+void tst_CMainRun::stopQuestionAnsweredByKeys_data()
+{
+    QTest::addColumn<bf::test::BoxClose>("how");
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("Return: Yes") << bf::test::BoxClose::ReturnKey << true;
+    QTest::newRow("N: No") << bf::test::BoxClose::NoKey << false;
+}
+
+void tst_CMainRun::stopQuestionAnsweredByKeys()
+{
+    QFETCH(bf::test::BoxClose, how);
+    QFETCH(bool, stopped);
+
+    ListPages(kManyPages, 1000);
+    StartRun();
+    WaitForCleanedRows(1);
+    bf::test::CBoxCloser closer(how);
+    Button(bf::ui::kIdStart)->click();
+    QVERIFY(closer.Closed());
+    QCOMPARE(closer.Text(), kStopQuestion);
+    QCOMPARE(closer.Icon(), QMessageBox::Question);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kStopQuestion});
+    VerifyControls(!stopped);
+    if (!stopped) {
+        PressStart(QMessageBox::Yes);
+        VerifyControls(false);
+    }
+    QTest::qWait(50);
+    QVERIFY(RowsWithAfterText() < kManyPages);
+    VerifyResultsComplete();
+}
+
 void tst_CMainRun::runEndingBehindTheQuestion_data()
 {
     QTest::addColumn<Action>("action");
@@ -686,6 +765,43 @@ void tst_CMainRun::runEndingBehindTheQuestion()
         QCOMPARE(RowsWithAfterText(), 200);
         VerifyResultsComplete();
     }
+}
+
+void tst_CMainRun::inputWaitingAtTheStopIsDropped()
+{
+    // A click on START and Ctrl+A in the list wait in the queue while the window waits for the
+    // worker to end. Carried out afterwards, the click would ask to start anew and Ctrl+A would
+    // check the unchecked row.
+    ListPages(kManyPages, 1200);
+    const int last = kManyPages - 1;
+    List()->SetChecked(last, false);
+    StartRun();
+    WaitForCleanedRows(1);
+    QWidget* start = Button(bf::ui::kIdStart);
+    const QPoint at = start->rect().center();
+    const auto post = [](QWidget* target, QEvent* event) { QCoreApplication::postEvent(target, event); };
+    post(start, new QMouseEvent(QEvent::MouseButtonPress, at, start->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                                Qt::NoModifier));
+    post(start, new QMouseEvent(QEvent::MouseButtonRelease, at, start->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                                Qt::NoModifier));
+    post(List(), new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier));
+    post(List(), new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::ControlModifier));
+    PressStart(QMessageBox::Yes);
+    // Should a question come after all, it is answered No.
+    CMessageBoxes::SetNextAnswer(QMessageBox::No);
+    CMessageBoxes::SetNextAnswer(QMessageBox::No);
+    QTest::qWait(100);
+    VerifyControls(false);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kStopQuestion});
+    QVERIFY(!List()->IsChecked(last));
+    VerifyResultsComplete();
+
+    // Input that comes once the window is Idle works as ever.
+    QTest::keyClick(List(), Qt::Key_A, Qt::ControlModifier);
+    QVERIFY(List()->IsChecked(last));
+    CMessageBoxes::Reset();
+    PressStart(QMessageBox::No);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kStartQuestion});
 }
 
 void tst_CMainRun::newRunAfterAStop_data()

@@ -1,37 +1,39 @@
 // SPDX-License-Identifier: MIT
-#include "ui/main/CSearchInputGuard.h"
+#include "ui/main/CBusyInputGuard.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QWidget>
+#include <QWindow>
 
 #include <utility>
 
 namespace bf::ui {
 
-CSearchInputGuard::CSearchInputGuard()
+CBusyInputGuard::CBusyInputGuard(QWidget* window) : m_pWindow(window)
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->installEventFilter(this);
 }
 
-CSearchInputGuard::~CSearchInputGuard()
+CBusyInputGuard::~CBusyInputGuard()
 {
     if (QCoreApplication* app = QCoreApplication::instance())
         app->removeEventFilter(this);
 }
 
-bool CSearchInputGuard::TakeEscape()
+bool CBusyInputGuard::TakeEscape()
 {
     return std::exchange(m_bEscape, false);
 }
 
-void CSearchInputGuard::LetPaintThrough()
+void CBusyInputGuard::DropPendingInput()
 {
     QCoreApplication::processEvents();
 }
 
-bool CSearchInputGuard::eventFilter(QObject* watched, QEvent* event)
+bool CBusyInputGuard::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -57,8 +59,9 @@ bool CSearchInputGuard::eventFilter(QObject* watched, QEvent* event)
     case QEvent::TabletRelease:
         return true;
     case QEvent::Close:
-        // Closing a window would tear down the list the search is filling.
-        if (watched->isWidgetType() || watched->isWindowType()) {
+        // Closing the busy window would tear down what its thread works on. Other windows close
+        // as ever: a box the program answers or ends goes the same way as one the user closes.
+        if (m_pWindow != nullptr && (watched == m_pWindow || watched == m_pWindow->windowHandle())) {
             event->ignore();
             return true;
         }
