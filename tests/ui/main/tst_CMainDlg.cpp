@@ -332,10 +332,11 @@ void tst_CMainDlg::closingKeepsSettingsOfOtherKeys()
     QCOMPARE(Ctl<QSlider>(bf::ui::kIdLevel)->value(), 0);
     QCOMPARE(Editor(bf::ui::kIdBlockTags)->toPlainText(), QStringLiteral("B0\n"));
     CloseExpectingNoQuestion();
-    QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArrayLiteral("FOLDER=\r\nSUBFOLDER=TRUE\r\nLEVEL=0\r\n"
-                                                                   "UPPER=TRUE\r\nNOTAB=FALSE\r\nWIDTH=565\r\n"
-                                                                   "HEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\nHOMEPAGE=https://example.org/\r\n"
-                                                                   "future key = x=y\r\n"));
+    QCOMPARE(FileBytes(Home("Brackenfold.ini")),
+             QByteArrayLiteral("FOLDER=\r\nSUBFOLDER=TRUE\r\nLEVEL=0\r\n"
+                               "UPPER=TRUE\r\nNOTAB=FALSE\r\nWIDTH=565\r\n"
+                               "HEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\nHOMEPAGE=https://example.org/\r\n"
+                               "future key = x=y\r\n"));
 }
 
 void tst_CMainDlg::closingDeletesListedResultsOnly()
