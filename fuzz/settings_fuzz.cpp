@@ -189,9 +189,9 @@ void CheckExtraLinesKept(std::string_view input)
     ReadSettingsFile(HomePath(kSettingsFileName), read, &extra);
     Require(WriteSettingsFile(HomePath(kSettingsFileName), read, extra), "whole write with other keys failed");
     const std::string file = FileBytes(kSettingsFileName);
-    Require(OnlyCrLfLineEnds(file) &&
-                static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')) == 7 + extra.size(),
-            "not the seven lines and the other keys'");
+    Require(OnlyCrLfLineEnds(file) && static_cast<std::size_t>(std::count(file.begin(), file.end(), '\n')) ==
+                                          SettingsFileLines(read).size() + extra.size(),
+            "not the program's own lines and the other keys'");
     AppSettings again;
     std::vector<std::string> extraAgain;
     ReadSettingsFile(HomePath(kSettingsFileName), again, &extraAgain);
