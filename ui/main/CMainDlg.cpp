@@ -3,6 +3,7 @@
 
 #include "job/CWorkThread.h"
 #include "job/FolderHistory.h"
+#include "job/PageFiles.h"
 #include "job/ResultApply.h"
 #include "job/ResultFiles.h"
 #include "job/SettingsFile.h"
@@ -40,7 +41,6 @@ namespace bf::ui {
 
 namespace {
 
-const char kBrowseText[] = "参照...";
 const char kIdlePrompt[] = "クリーニングするファイルをチェックし、STARTボタンを押してください。　"
                            "リストをダブルクリックするとソースが表示されます。";
 const char kRunningPrompt[] = "クリーニングをしています。。。    （STOPボタンを押すと中止します）";
@@ -49,6 +49,12 @@ const char kAboutEntry[] = "バージョン情報 Brackenfold(&A)...";
 QString Utf8(const char* text)
 {
     return QString::fromUtf8(text);
+}
+
+/// The folder box's last item, which opens the folder picker.
+QString BrowseItemText()
+{
+    return QString::fromUtf8(kBrowseItemText.data(), static_cast<qsizetype>(kBrowseItemText.size()));
 }
 
 QFont DialogFont()
@@ -322,7 +328,7 @@ void CMainDlg::LoadFolderHistory()
         m_strFolderText = folders.front();
         m_strFolder = m_strFolderText;
     }
-    m_pFolderBox->addItem(Utf8(kBrowseText));
+    m_pFolderBox->addItem(BrowseItemText());
 }
 
 void CMainDlg::SaveFolderHistory(const std::string& folder)
@@ -337,7 +343,7 @@ void CMainDlg::OnFolderSelChange()
 {
     CWaitCursor wait;
     DoDataExchange(true);
-    const std::string browse = ToLocal8Bit(Utf8(kBrowseText));
+    const std::string browse = ToLocal8Bit(BrowseItemText());
     if (m_strFolderText == browse) {
         if (const auto chosen = CFolderPicker::Choose(this, Utf8("フォルダーを選択してください。"))) {
             m_strFolderText = ToLocal8Bit(*chosen);
@@ -416,7 +422,7 @@ int CMainDlg::WidestCountTextWidth(const QFontMetrics& metrics)
             widest = digit;
     }
     int count = widestLead;
-    for (int rest = CFileListFiller::kMaxFiles / 10; rest > 0; rest /= 10)
+    for (int rest = kMaxListedPages / 10; rest > 0; rest /= 10)
         count = count * 10 + widest;
     return metrics.horizontalAdvance(CountText(count));
 }
@@ -625,7 +631,7 @@ void CMainDlg::SearchFolder()
     guard->DropPendingInput();
     guard.reset();
     const QString found = Utf8("Brackenfold　－対象ファイル %1件").arg(filler.m_nCount);
-    if (ok || filler.m_nCount > 5000) {
+    if (ok || filler.m_nCount > kMaxListedPages) {
         setWindowTitle(found);
         if (!ok)
             CMessageBoxes::Information(this, Utf8("対象ファイルが上限を超えました。　　"));
