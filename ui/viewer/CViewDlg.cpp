@@ -6,7 +6,6 @@
 #include "job/SettingsFile.h"
 #include "support/Files.h"
 #include "support/Paths.h"
-#include "support/TextFiles.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CTagEdit.h"
 #include "ui/platform/CMessageBoxes.h"
@@ -249,17 +248,12 @@ void CViewDlg::LoadViewerSize()
     m_nHeight = 0;
     const std::string path = SettingsFileToRead(kViewerSizeFileName);
     if (!path.empty()) {
-        CTextFileReader reader;
-        std::string line, key, value;
-        while (ReadTextLine(reader, path, line)) {
-            if (!SplitSettingsLine(line, key, value))
-                continue;
-            if (key == "WIDTH")
-                m_nWidth = ParseSettingsNumber(value);
-            else if (key == "HEIGHT")
-                m_nHeight = ParseSettingsNumber(value);
-        }
-        CloseTextFile(reader);
+        ReadSettingsLines(path, [this](const SettingsLine& setting) {
+            if (setting.key == "WIDTH")
+                m_nWidth = ParseSettingsNumber(setting.value);
+            else if (setting.key == "HEIGHT")
+                m_nHeight = ParseSettingsNumber(setting.value);
+        });
     }
     m_nWidth = std::max(m_nWidth, kMinOuterWidth);
     m_nHeight = std::max(m_nHeight, kMinOuterHeight);
