@@ -19,6 +19,7 @@
 #include "ui/platform/CMessageBoxes.h"
 #include "ui/platform/CWaitCursor.h"
 #include "ui/platform/CWindowFrame.h"
+#include "ui/platform/DialogFont.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/Text.h"
 #include "ui/viewer/CViewDlg.h"
@@ -57,15 +58,6 @@ QString BrowseItemText()
     return QString::fromUtf8(kBrowseItemText.data(), static_cast<qsizetype>(kBrowseItemText.size()));
 }
 
-QFont DialogFont()
-{
-    // The dialog's own face where it exists; elsewhere a face with Japanese glyphs.
-    QFont font(QStringLiteral("MS UI Gothic"), 9);
-    font.setFamilies({QStringLiteral("MS UI Gothic"), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("Noto Sans JP"), QStringLiteral("IPAGothic"), QStringLiteral("sans-serif")});
-    return font;
-}
-
 } // namespace
 
 CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
@@ -73,7 +65,7 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Brackenfold"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    setFont(DialogFont());
+    setFont(DialogFont({QStringLiteral("MS UI Gothic")}, 9));
     setSizeGripEnabled(true);
     m_pFrame = new CWindowFrame(this, QSize(kMinOuterWidth, kMinOuterHeight));
     CreateControls();

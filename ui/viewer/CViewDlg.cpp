@@ -11,6 +11,7 @@
 #include "ui/platform/CMessageBoxes.h"
 #include "ui/platform/CWaitCursor.h"
 #include "ui/platform/CWindowFrame.h"
+#include "ui/platform/DialogFont.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/Text.h"
 #include "ui/viewer/CHtml_ie.h"
@@ -39,16 +40,6 @@ const char kSourceViewText[] = "ソースで見る";
 QString Utf8(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-QFont DialogFont()
-{
-    // The template's face where it exists; elsewhere a face with Japanese glyphs.
-    QFont font(QStringLiteral("MS Shell Dlg 2"), 8);
-    font.setFamilies({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("MS Shell Dlg"),
-                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP"), QStringLiteral("IPAGothic"),
-                      QStringLiteral("sans-serif")});
-    return font;
 }
 
 /// The text of the file at `path` for a text box; empty when it cannot be read.
@@ -92,7 +83,7 @@ CViewDlg::CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath,
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Brackenfold  HTMLビュアー"));
-    setFont(DialogFont());
+    setFont(DialogFont({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("MS Shell Dlg")}, 8));
     setSizeGripEnabled(true);
     m_pFrame = new CWindowFrame(this, QSize(kMinOuterWidth, kMinOuterHeight));
     CreateControls();
