@@ -27,6 +27,14 @@ bool IsResultFileName(std::string_view name)
     return name.starts_with(kResultPrefix);
 }
 
+bool IsResultFileOf(const struct stat& there, const std::string& source)
+{
+    if (!S_ISREG(there.st_mode))
+        return false;
+    struct stat page;
+    return ::stat(source.c_str(), &page) != 0 || page.st_dev != there.st_dev || page.st_ino != there.st_ino;
+}
+
 std::string FormatSizeText(std::int64_t n)
 {
     char text[32];

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace bf {
 
@@ -16,6 +17,12 @@ std::string ResultPathOf(std::string_view source);
 
 /// True for a file name that is itself a result ("~clean_..."), which is never listed as a source.
 bool IsResultFileName(std::string_view name);
+
+/// True when what stands under a result's name, `there` (as lstat or fstat gives it), may be
+/// taken as a result of the page `source`: a regular file (no folder, link, pipe or device), and
+/// not another name (hard link) of the page itself, which a result written or moved over it would
+/// destroy. The page is looked up through links, as it is cleaned.
+bool IsResultFileOf(const struct stat& there, const std::string& source);
 
 /// A byte count for the size columns: commas between groups of three digits ("12,345,678"),
 /// and an empty text from 1,000,000,000 up.
