@@ -8,6 +8,11 @@
 
 namespace bf {
 
+std::string ResultNameOf(std::string_view name)
+{
+    return std::string(kResultPrefix) + std::string(name);
+}
+
 std::string ResultPathOf(std::string_view source)
 {
     const std::string name = FileNameOf(source);
@@ -19,7 +24,7 @@ std::string ResultPathOf(std::string_view source)
     const bool inRoot = path.size() == name.size() + 1 && path.front() == PathSeparator();
     if (folder.empty() && !inRoot)
         return {};
-    return JoinPath(folder, std::string(kResultPrefix) + name);
+    return JoinPath(folder, ResultNameOf(name));
 }
 
 bool IsResultFileName(std::string_view name)

@@ -11,6 +11,9 @@ namespace bf {
 /// Every result file is named this prefix followed by its source's file name, beside it.
 inline constexpr std::string_view kResultPrefix = "~clean_";
 
+/// The file name of the result of a page named `name`: "~clean_" + the name.
+std::string ResultNameOf(std::string_view name);
+
 /// The result file of `source`: "~clean_" + its name in its folder ("/a.htm" gives "/~clean_a.htm");
 /// empty when the path has no folder (a bare name) or no file-name part.
 std::string ResultPathOf(std::string_view source);

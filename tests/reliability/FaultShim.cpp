@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/reliability/FaultShim.h"
 
+#include "job/ResultFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -134,7 +136,8 @@ ssize_t LimitedWrite(int fd, std::size_t size, Call call)
 
 void BeforeResultLink(const char* name)
 {
-    if (auto hook = TheFaults().onResultLink.load(); hook && name && std::strstr(name, "~clean_"))
+    if (auto hook = TheFaults().onResultLink.load();
+        hook && name && std::string_view(name).find(bf::kResultPrefix) != std::string_view::npos)
         hook(name);
 }
 

@@ -30,7 +30,7 @@ void bf_faults_clear(void);
 /// How many calls failed because of a fault since the last bf_faults_set.
 long long bf_faults_injected(void);
 /// A function called with the new name just before a file is linked or renamed under a name that
-/// contains "~clean_" (null: none): lets a test change a source while it is being cleaned.
+/// contains the result prefix, kResultPrefix (null: none): lets a test change a source while it is being cleaned.
 void bf_faults_on_result_link(void (*hook)(const char* name));
 /// A function called with the path just after a file has been opened for reading only (null:
 /// none): lets a test save a page while it is being read.
