@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "ui/main/CFolderWalker.h"
+#include "job/CFolderWalker.h"
 
 #include <cstdint>
 #include <functional>
