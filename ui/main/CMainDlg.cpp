@@ -20,7 +20,6 @@
 #include "ui/platform/CWindowFrame.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/Text.h"
-#include "ui/viewer/CViewDlg.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -430,10 +429,7 @@ void CMainDlg::OnOpenViewer(int row)
 {
     if (row < 0 || row >= m_pFileList->RowCount())
         return;
-    // Modeless and one more for each request; it deletes itself when closed.
-    auto* viewer = new CViewDlg(this, m_pFileList, m_pFileList->SourcePath(row), m_pFileList->ResultPath(row),
-                                m_bViewScripts ? PageScripts::On : PageScripts::Off);
-    viewer->show();
+    emit viewerRequested(row);
 }
 
 // --- run control and results

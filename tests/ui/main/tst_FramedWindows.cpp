@@ -138,7 +138,7 @@ QWidget* tst_FramedWindows::Open(Window window)
     if (window == Window::Main) {
         w = StartDialog();
     } else {
-        m_viewer = new CViewDlg(nullptr, nullptr, Home("a.htm"), Home("~clean_a.htm"));
+        m_viewer = new CViewDlg(nullptr, {}, Home("a.htm"), Home("~clean_a.htm"));
         m_viewer->show();
         m_viewer->activateWindow();
         w = m_viewer;

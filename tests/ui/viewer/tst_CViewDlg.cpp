@@ -12,6 +12,7 @@
 #include "ui/platform/Text.h"
 #include "ui/viewer/CHtml_ie.h"
 #include "ui/viewer/CViewDlg.h"
+#include "ui/window/ListViewers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -96,6 +97,8 @@ private:
     /// A viewer of two files in the temporary folder, without a main window.
     CViewDlg* OpenLoose(const std::string& source, const std::string& result);
     CViewDlg* Show(CViewDlg* viewer);
+    /// The main window as the program opens it, which opens a viewer for a row that asks.
+    void StartWindow() { bf::ui::OpenViewersFromList(*StartDialog()); }
     /// The main window listing a tree of a.htm with its result, and b.htm.
     void StartWithResults();
     /// Opens the viewer of `row` as a double click on the list does.
@@ -132,7 +135,7 @@ void tst_CViewDlg::cleanup()
 
 CViewDlg* tst_CViewDlg::OpenLoose(const std::string& source, const std::string& result)
 {
-    auto* viewer = new CViewDlg(nullptr, nullptr, source, result);
+    auto* viewer = new CViewDlg(nullptr, {}, source, result);
     m_loose.append(viewer);
     return viewer;
 }
@@ -152,7 +155,7 @@ void tst_CViewDlg::StartWithResults()
     QVERIFY(bf::WriteFileBytes(Tree() + "/a.htm", "<P>old</P>\r\n"));
     QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_a.htm", "<p>\r\n\tnew\r\n</p>\r\n"));
     RememberFolder(Tree(), "SUBFOLDER=FALSE\r\n");
-    StartDialog();
+    StartWindow();
     WaitForSearch();
     QCOMPARE(RowNames(), (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.htm")}));
     QCOMPARE(List()->AfterText(0), QStringLiteral("17")); // the result left from before
@@ -652,7 +655,7 @@ void tst_CViewDlg::pageScriptsRunOnlyWhenTurnedOn()
     QVERIFY(bf::WriteFileBytes(Tree() + "/a.htm", page));
     QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_a.htm", page));
     RememberFolder(Tree(), "SUBFOLDER=FALSE\r\n" + setting.toStdString());
-    StartDialog();
+    StartWindow();
     WaitForSearch();
 
     CViewDlg* viewer = OpenFromList(0);
