@@ -89,6 +89,8 @@ private slots:
     void applyKeepsAPageSavedSinceItWasRead();
     void applyWaitsForTheRunToEnd();
     void applyLeavesAPageWithASecondName();
+    void applyFindsTheRowWhereverItHasMoved();
+    void applyInAViewerOfItsOwnChangesNothing();
     void closingDeletesTheViewer();
     void pageScriptsRunOnlyWhenTurnedOn_data();
     void pageScriptsRunOnlyWhenTurnedOn();
@@ -623,6 +625,45 @@ void tst_CViewDlg::applyLeavesAPageWithASecondName()
     QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
     QCOMPARE(FileBytes(page), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
     QCOMPARE(List()->AfterText(0), QString());
+}
+
+void tst_CViewDlg::applyFindsTheRowWhereverItHasMoved()
+{
+    StartWithResults();
+    CViewDlg* viewer = OpenFromList(0);
+    QVERIFY(viewer);
+    // A page listed before it while the viewer is open, with a result of its own.
+    QVERIFY(bf::WriteFileBytes(Tree() + "/0.htm", "<P>zero</P>\r\n"));
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_0.htm", "<p>zero</p>\r\n"));
+    QCOMPARE(List()->AddFileRow(Tree() + "/0.htm", "0.htm", 13), 0);
+    QCOMPARE(List()->AfterText(0), QStringLiteral("13"));
+
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewApply), Qt::LeftButton);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
+    QCOMPARE(FileBytes(Tree() + "/a.htm"), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
+    QCOMPARE(List()->BeforeText(1), QStringLiteral("17"));
+    QCOMPARE(List()->AfterText(1), QString());
+    // The page that took the row's old place keeps its page, its result and its cells.
+    QCOMPARE(FileBytes(Tree() + "/0.htm"), QByteArrayLiteral("<P>zero</P>\r\n"));
+    QCOMPARE(FileBytes(Tree() + "/~clean_0.htm"), QByteArrayLiteral("<p>zero</p>\r\n"));
+    QCOMPARE(List()->BeforeText(0), QStringLiteral("13"));
+    QCOMPARE(List()->AfterText(0), QStringLiteral("13"));
+}
+
+void tst_CViewDlg::applyInAViewerOfItsOwnChangesNothing()
+{
+    // Opened by no list, the viewer knows no row and so no result of a run: it asks, and leaves
+    // both files as they are.
+    const std::string source = Home("a.htm"), result = Home("~clean_a.htm");
+    QVERIFY(bf::WriteFileBytes(source, "<P>old</P>\r\n"));
+    QVERIFY(bf::WriteFileBytes(result, "<p>new</p>\r\n"));
+    CViewDlg* viewer = Show(OpenLoose(source, result));
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewApply), Qt::LeftButton);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
+    QCOMPARE(FileBytes(source), QByteArrayLiteral("<P>old</P>\r\n"));
+    QCOMPARE(FileBytes(result), QByteArrayLiteral("<p>new</p>\r\n"));
 }
 
 void tst_CViewDlg::closingDeletesTheViewer()
