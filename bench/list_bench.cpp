@@ -5,8 +5,8 @@
 //   list_bench [FOLDER]
 #include "bench/BenchUtil.h"
 
+#include "job/CFolderWalker.h"
 #include "ui/main/CFileListCtrl.h"
-#include "ui/main/CFolderWalker.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/ControlIds.h"
 #include "ui/platform/Text.h"
@@ -32,10 +32,10 @@ std::string MakeTree(const std::string& root)
     return root;
 }
 
-struct CountingWalker : bf::ui::CFolderWalker
+struct CountingWalker : bf::CFolderWalker
 {
     int files = 0;
-    using bf::ui::CFolderWalker::OnFile;
+    using bf::CFolderWalker::OnFile;
     bool OnFile(const std::string&, const bf::FileStatus&, int) override
     {
         ++files;

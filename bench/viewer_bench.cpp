@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer timer;
         timer.start();
-        auto* viewer = new bf::ui::CViewDlg(nullptr, nullptr, source, result);
+        auto* viewer = new bf::ui::CViewDlg(nullptr, {}, source, result);
         viewer->show();
         WaitUntilShown(viewer);
         open = std::min(open, Seconds(timer));

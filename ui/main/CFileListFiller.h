@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "job/CFolderWalker.h"
 #include "job/PageFiles.h"
-#include "ui/main/CFolderWalker.h"
 
 #include <cstdint>
 #include <functional>

@@ -13,16 +13,15 @@
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CFileListFiller.h"
 #include "ui/main/CFolderComboBox.h"
-#include "ui/main/CTagEdit.h"
 #include "ui/main/ControlIds.h"
 #include "ui/platform/CFolderPicker.h"
 #include "ui/platform/CMessageBoxes.h"
+#include "ui/platform/CTagEdit.h"
 #include "ui/platform/CWaitCursor.h"
 #include "ui/platform/CWindowFrame.h"
 #include "ui/platform/DialogFont.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/Text.h"
-#include "ui/viewer/CViewDlg.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -428,10 +427,7 @@ void CMainDlg::OnOpenViewer(int row)
 {
     if (row < 0 || row >= m_pFileList->RowCount())
         return;
-    // Modeless and one more for each request; it deletes itself when closed.
-    auto* viewer = new CViewDlg(this, m_pFileList, m_pFileList->SourcePath(row), m_pFileList->ResultPath(row),
-                                m_bViewScripts ? PageScripts::On : PageScripts::Off);
-    viewer->show();
+    emit viewerRequested(row);
 }
 
 // --- run control and results

@@ -54,12 +54,19 @@ public:
     int SavedWidth() const { return m_nWidth; }
     int SavedHeight() const { return m_nHeight; }
 
+    /// The list of files, whose rows the viewers show.
+    CFileListCtrl* FileList() const { return m_pFileList; }
+    /// The viewers run the scripts of the pages they render.
+    bool ViewsPageScripts() const { return m_bViewScripts; }
+
     static constexpr int kMinOuterWidth = 740;
     static constexpr int kMinOuterHeight = 468;
 
 signals:
     /// The About entry was chosen (context menu or F1).
     void aboutRequested();
+    /// A row of the list, which exists, was double-clicked: the viewer of its page is to open.
+    void viewerRequested(int row);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

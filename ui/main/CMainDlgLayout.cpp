@@ -4,8 +4,8 @@
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CFolderComboBox.h"
 #include "ui/main/CMainDlg.h"
-#include "ui/main/CTagEdit.h"
 #include "ui/main/ControlIds.h"
+#include "ui/platform/CTagEdit.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/LayoutRule.h"
 

@@ -5,10 +5,8 @@
 #include "job/ResultApply.h"
 #include "job/SettingsFile.h"
 #include "support/Files.h"
-#include "support/Paths.h"
-#include "ui/main/CFileListCtrl.h"
-#include "ui/main/CTagEdit.h"
 #include "ui/platform/CMessageBoxes.h"
+#include "ui/platform/CTagEdit.h"
 #include "ui/platform/CWaitCursor.h"
 #include "ui/platform/CWindowFrame.h"
 #include "ui/platform/DialogFont.h"
@@ -74,9 +72,9 @@ QString PageTextOf(std::string_view bytes)
     return text;
 }
 
-CViewDlg::CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath, std::string resultPath,
+CViewDlg::CViewDlg(QWidget* parent, ViewerLink link, std::string sourcePath, std::string resultPath,
                    PageScripts scripts)
-    : QDialog(parent), m_pFileList(list), m_strSourcePath(std::move(sourcePath)),
+    : QDialog(parent), m_link(std::move(link)), m_strSourcePath(std::move(sourcePath)),
       m_strResultPath(std::move(resultPath)), m_scripts(scripts)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -185,32 +183,26 @@ void CViewDlg::OnApply()
     CWaitCursor wait;
     // A run writes result files while the list is locked; a result taken now could be half
     // written, so it stays where it is until the run has ended.
-    if (m_pFileList && m_pFileList->IsLocked()) {
+    if (m_link.isRunning && m_link.isRunning()) {
         CMessageBoxes::Information(this, Utf8(kRunningMessage));
         return;
     }
     if (CMessageBoxes::Question(this, Utf8(kApplyQuestion)) != QMessageBox::Yes)
         return;
     DoDataExchange(true);
-    if (!m_pFileList)
+    if (!m_link.findRow)
         return;
-    // The row is looked up now: the list may have changed since the viewer opened.
-    const int row = m_pFileList->FindRow(FolderOf(m_strSourcePath), FileNameOf(m_strSourcePath));
-    if (row < 0)
-        return;
-    const QString after = m_pFileList->AfterText(row);
-    if (after.isEmpty())
-        return; // no known result: applied or cleared from the main window, or never made
-    const std::string source = m_pFileList->SourcePath(row);
-    const std::string result = m_pFileList->ResultPath(row);
-    if (!FileExists(result))
+    // The row is looked up now: the list may have changed since the viewer opened. None: no
+    // known result, applied or cleared from the main window, or never made.
+    const std::optional<ViewedRow> row = m_link.findRow(m_strSourcePath);
+    if (!row || !FileExists(row->resultPath))
         return;
     // One atomic rename: the page never exists under neither name. A page saved again since the
     // run read it keeps its save, and the result stays beside it.
-    if (!PutResultInPlace(source, result, m_pFileList->ReadState(row)))
+    if (!PutResultInPlace(row->sourcePath, row->resultPath, row->readState))
         return;
-    m_pFileList->SetBeforeText(row, after);
-    m_pFileList->SetAfterText(row, QString());
+    if (row->applied)
+        row->applied();
     LoadTexts();
     NavigateBrowsers();
 }

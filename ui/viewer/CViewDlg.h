@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "job/PageState.h"
 #include "ui/viewer/CHtml_ie.h"
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,7 +17,6 @@ class QPushButton;
 
 namespace bf::ui {
 
-class CFileListCtrl;
 class CTagEdit;
 class CWindowFrame;
 
@@ -38,6 +39,26 @@ enum ViewControlId : int
 /// shown as U+FFFD, every CR removed. Empty for a file that cannot be read.
 QString PageTextOf(std::string_view bytes);
 
+/// The row that lists a viewer's page, as it stands when the viewer applies the result.
+struct ViewedRow
+{
+    std::string sourcePath;
+    std::string resultPath;
+    std::optional<PageState> readState; ///< the page as the run that made the result read it
+    std::function<void()> applied;      ///< the result has taken the page's place
+};
+
+/// What a viewer asks of the list it was opened from, and only when it applies the result: the
+/// list may have changed since the viewer opened, or be gone. Either left empty, the viewer
+/// stands alone: nothing runs, and no row is found.
+struct ViewerLink
+{
+    /// A run is writing results now, so a result taken could be half written.
+    std::function<bool()> isRunning;
+    /// The row of the page at `sourcePath` when the list holds it with a known result.
+    std::function<std::optional<ViewedRow>(const std::string& sourcePath)> findRow;
+};
+
 /// A modeless window showing one page and its result side by side, as text or rendered, which
 /// can put the result in the page's place. It deletes itself when closed; any number can be open.
 class CViewDlg : public QDialog
@@ -45,10 +66,10 @@ class CViewDlg : public QDialog
     Q_OBJECT
 
 public:
-    /// Builds and initialises the viewer of `sourcePath` and its result `resultPath`; `list` is
-    /// the main window's list whose row is updated when the result is applied; `scripts` says
-    /// whether the rendered pages' scripts run. Show it after.
-    CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath, std::string resultPath,
+    /// Builds and initialises the viewer of `sourcePath` and its result `resultPath`; `link`
+    /// reaches the row of the list it was opened from, which is told when the result is applied;
+    /// `scripts` says whether the rendered pages' scripts run. Show it after.
+    CViewDlg(QWidget* parent, ViewerLink link, std::string sourcePath, std::string resultPath,
              PageScripts scripts = PageScripts::Off);
     ~CViewDlg() override;
 
@@ -85,7 +106,7 @@ private:
     void LoadViewerSize();
     void SaveViewerSize();
 
-    QPointer<CFileListCtrl> m_pFileList; ///< not owned; gone when the main window goes
+    ViewerLink m_link;
     std::string m_strSourcePath;
     std::string m_strResultPath;
     PageScripts m_scripts = PageScripts::Off;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Where the viewer's controls stand: the template in dialog units, and the rule that moves them
 // with the window's size.
-#include "ui/main/CTagEdit.h"
+#include "ui/platform/CTagEdit.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/LayoutRule.h"
 #include "ui/viewer/CHtml_ie.h"

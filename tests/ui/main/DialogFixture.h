@@ -7,8 +7,8 @@
 #include "tests/ui/common/WindowTitles.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CMainDlg.h"
-#include "ui/main/CTagEdit.h"
 #include "ui/main/ControlIds.h"
+#include "ui/platform/CTagEdit.h"
 
 #include <QByteArray>
 #include <QMessageBox>

@@ -10,11 +10,11 @@
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CFolderComboBox.h"
 #include "ui/main/CMainDlg.h"
-#include "ui/main/CTagEdit.h"
 #include "ui/main/ControlIds.h"
 #include "ui/main/QtTranslations.h"
 #include "ui/platform/CFolderPicker.h"
 #include "ui/platform/CMessageBoxes.h"
+#include "ui/platform/CTagEdit.h"
 #include "ui/platform/Text.h"
 
 #include <QApplication>

@@ -139,7 +139,7 @@ QWidget* tst_FramedWindows::Open(Window window)
     if (window == Window::Main) {
         w = StartDialog();
     } else {
-        m_viewer = new CViewDlg(nullptr, nullptr, Home("a.htm"), bf::ResultPathOf(Home("a.htm")));
+        m_viewer = new CViewDlg(nullptr, {}, Home("a.htm"), bf::ResultPathOf(Home("a.htm")));
         m_viewer->show();
         m_viewer->activateWindow();
         w = m_viewer;

@@ -8,11 +8,12 @@
 #include "tests/ui/main/DialogFixture.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CMainDlg.h"
-#include "ui/main/CTagEdit.h"
 #include "ui/platform/CMessageBoxes.h"
+#include "ui/platform/CTagEdit.h"
 #include "ui/platform/Text.h"
 #include "ui/viewer/CHtml_ie.h"
 #include "ui/viewer/CViewDlg.h"
+#include "ui/window/ListViewers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,6 +90,8 @@ private slots:
     void applyKeepsAPageSavedSinceItWasRead();
     void applyWaitsForTheRunToEnd();
     void applyLeavesAPageWithASecondName();
+    void applyFindsTheRowWhereverItHasMoved();
+    void applyInAViewerOfItsOwnChangesNothing();
     void closingDeletesTheViewer();
     void pageScriptsRunOnlyWhenTurnedOn_data();
     void pageScriptsRunOnlyWhenTurnedOn();
@@ -97,6 +100,8 @@ private:
     /// A viewer of two files in the temporary folder, without a main window.
     CViewDlg* OpenLoose(const std::string& source, const std::string& result);
     CViewDlg* Show(CViewDlg* viewer);
+    /// The main window as the program opens it, which opens a viewer for a row that asks.
+    void StartWindow() { bf::ui::OpenViewersFromList(*StartDialog()); }
     /// The main window listing a tree of a.htm with its result, and b.htm.
     void StartWithResults();
     /// Opens the viewer of `row` as a double click on the list does.
@@ -133,7 +138,7 @@ void tst_CViewDlg::cleanup()
 
 CViewDlg* tst_CViewDlg::OpenLoose(const std::string& source, const std::string& result)
 {
-    auto* viewer = new CViewDlg(nullptr, nullptr, source, result);
+    auto* viewer = new CViewDlg(nullptr, {}, source, result);
     m_loose.append(viewer);
     return viewer;
 }
@@ -153,7 +158,7 @@ void tst_CViewDlg::StartWithResults()
     QVERIFY(bf::WriteFileBytes(Tree() + "/a.htm", "<P>old</P>\r\n"));
     QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/a.htm"), "<p>\r\n\tnew\r\n</p>\r\n"));
     RememberFolder(Tree(), "SUBFOLDER=FALSE\r\n");
-    StartDialog();
+    StartWindow();
     WaitForSearch();
     QCOMPARE(RowNames(), (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.htm")}));
     QCOMPARE(List()->AfterText(0), QStringLiteral("17")); // the result left from before
@@ -623,6 +628,45 @@ void tst_CViewDlg::applyLeavesAPageWithASecondName()
     QCOMPARE(List()->AfterText(0), QString());
 }
 
+void tst_CViewDlg::applyFindsTheRowWhereverItHasMoved()
+{
+    StartWithResults();
+    CViewDlg* viewer = OpenFromList(0);
+    QVERIFY(viewer);
+    // A page listed before it while the viewer is open, with a result of its own.
+    QVERIFY(bf::WriteFileBytes(Tree() + "/0.htm", "<P>zero</P>\r\n"));
+    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_0.htm", "<p>zero</p>\r\n"));
+    QCOMPARE(List()->AddFileRow(Tree() + "/0.htm", "0.htm", 13), 0);
+    QCOMPARE(List()->AfterText(0), QStringLiteral("13"));
+
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewApply), Qt::LeftButton);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
+    QCOMPARE(FileBytes(Tree() + "/a.htm"), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
+    QCOMPARE(List()->BeforeText(1), QStringLiteral("17"));
+    QCOMPARE(List()->AfterText(1), QString());
+    // The page that took the row's old place keeps its page, its result and its cells.
+    QCOMPARE(FileBytes(Tree() + "/0.htm"), QByteArrayLiteral("<P>zero</P>\r\n"));
+    QCOMPARE(FileBytes(Tree() + "/~clean_0.htm"), QByteArrayLiteral("<p>zero</p>\r\n"));
+    QCOMPARE(List()->BeforeText(0), QStringLiteral("13"));
+    QCOMPARE(List()->AfterText(0), QStringLiteral("13"));
+}
+
+void tst_CViewDlg::applyInAViewerOfItsOwnChangesNothing()
+{
+    // Opened by no list, the viewer knows no row and so no result of a run: it asks, and leaves
+    // both files as they are.
+    const std::string source = Home("a.htm"), result = Home("~clean_a.htm");
+    QVERIFY(bf::WriteFileBytes(source, "<P>old</P>\r\n"));
+    QVERIFY(bf::WriteFileBytes(result, "<p>new</p>\r\n"));
+    CViewDlg* viewer = Show(OpenLoose(source, result));
+    CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
+    QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewApply), Qt::LeftButton);
+    QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
+    QCOMPARE(FileBytes(source), QByteArrayLiteral("<P>old</P>\r\n"));
+    QCOMPARE(FileBytes(result), QByteArrayLiteral("<p>new</p>\r\n"));
+}
+
 void tst_CViewDlg::closingDeletesTheViewer()
 {
     StartWithResults();
@@ -653,7 +697,7 @@ void tst_CViewDlg::pageScriptsRunOnlyWhenTurnedOn()
     QVERIFY(bf::WriteFileBytes(Tree() + "/a.htm", page));
     QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/a.htm"), page));
     RememberFolder(Tree(), "SUBFOLDER=FALSE\r\n" + setting.toStdString());
-    StartDialog();
+    StartWindow();
     WaitForSearch();
 
     CViewDlg* viewer = OpenFromList(0);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/main/CFolderWalker.h"
+#include "job/CFolderWalker.h"
 
 #include "support/CodePage.h"
 #include "support/Paths.h"
@@ -9,7 +9,7 @@
 #include <fnmatch.h>
 #include <sys/stat.h>
 
-namespace bf::ui {
+namespace bf {
 
 namespace {
 
@@ -184,4 +184,4 @@ bool CFolderWalker::OnFile(const std::string&, const FileStatus&, int)
     return true;
 }
 
-} // namespace bf::ui
+} // namespace bf

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/main/MainWindow.h"
+#include "ui/window/MainWindow.h"
 
 #include "ui/main/CAboutDlg.h"
 #include "ui/main/CEscapeFilter.h"
@@ -7,6 +7,7 @@
 #include "ui/main/MainIcon.h"
 #include "ui/main/QtTranslations.h"
 #include "ui/viewer/CHtml_ie.h"
+#include "ui/window/ListViewers.h"
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@ int RunMainWindow(int argc, char** argv)
     app.installEventFilter(&escape);
 
     CMainDlg dialog;
+    OpenViewersFromList(dialog);
     QObject::connect(&dialog, &CMainDlg::aboutRequested, [] {
         CAboutDlg about;
         about.exec();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/main/CFolderWalker.h"
+#include "job/CFolderWalker.h"
 
 #include "tests/common/ScopedTempDir.h"
 
@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace bf::ui {
+namespace bf {
 namespace {
 
 using test::ScopedTempDir;
@@ -400,4 +400,4 @@ TEST(CFolderWalkerTest, AFalseAnswerStopsTheWalkAfterAllVariants)
 }
 
 } // namespace
-} // namespace bf::ui
+} // namespace bf

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace bf::ui {
+namespace bf {
 
 /// A recursive walk of a folder tree that reports every folder and file it meets to virtual
 /// handlers. Each event (entering a folder entry, leaving it, meeting a file) is offered to three
@@ -68,4 +68,4 @@ private:
     int m_nUser = 0;
 };
 
-} // namespace bf::ui
+} // namespace bf

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/main/CTagEdit.h"
+#include "ui/platform/CTagEdit.h"
 
 #include "ui/platform/CInputLock.h"
 
