@@ -8,7 +8,10 @@ function(bf_add_gtest name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} bf_testcommon GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "LANG=C.UTF-8;QT_QPA_PLATFORM=offscreen"
+        # One value a property: the discovered tests' property list is flattened, so a list of
+        # two variables in ENVIRONMENT would lose the second and the label after it.
+        PROPERTIES ENVIRONMENT "LANG=C.UTF-8"
+                   ENVIRONMENT_MODIFICATION "QT_QPA_PLATFORM=set:offscreen"
                    LABELS unit)
 endfunction()
 
