@@ -32,7 +32,7 @@ protected:
     /// Cleans `source` into `result` with lower-case names and indentation.
     bool Reformat(const std::string& source, const std::string& result)
     {
-        return m_formatter.Reformat(source.c_str(), result.c_str(), &m_sourceSize, &m_resultSize, false, true);
+        return m_formatter.Reformat(source.c_str(), result.c_str(), &m_sourceSize, &m_resultSize, CleanOptions{});
     }
 
     ScopedTempDir m_dir;

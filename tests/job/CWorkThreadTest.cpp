@@ -73,8 +73,8 @@ protected:
 
     std::unique_ptr<CWorkThread> MakeJob(std::vector<WorkItem> items, Reports& reports)
     {
-        return std::make_unique<CWorkThread>(std::move(items), kLists.m_strBlockTags, kLists.m_strFCrTags,
-                                             kLists.m_strBCrTags, false, true, reports.RowDone(), reports.JobDone());
+        return std::make_unique<CWorkThread>(std::move(items), kLists, CleanOptions{}, reports.RowDone(),
+                                             reports.JobDone());
     }
 
     ScopedTempDir m_dir;
@@ -101,7 +101,7 @@ TEST_F(CWorkThreadTest, CleansTheCheckedRowsAndReportsTheirSizes)
             EXPECT_FALSE(Exists(item.m_strResult));
             continue;
         }
-        const std::string want = CleanedForm(kLists, m_pages[static_cast<std::size_t>(item.m_nRow)], false, true);
+        const std::string want = CleanedForm(kLists, m_pages[static_cast<std::size_t>(item.m_nRow)], CleanOptions{});
         EXPECT_EQ(ReadBytes(item.m_strResult), want);
         EXPECT_EQ(reports.rows[item.m_nRow], std::make_pair(true, static_cast<std::int64_t>(want.size())));
         EXPECT_TRUE(reports.readStates[item.m_nRow] == PageStateOf(item.m_strSource)) << "the page as it was read";
@@ -164,7 +164,7 @@ TEST_F(CWorkThreadTest, StopInTheMiddleFinishesTheCurrentFileOnly)
         SCOPED_TRACE(item.m_nRow);
         if (reported)
             EXPECT_EQ(ReadBytes(item.m_strResult),
-                      CleanedForm(kLists, m_pages[static_cast<std::size_t>(item.m_nRow)], false, true));
+                      CleanedForm(kLists, m_pages[static_cast<std::size_t>(item.m_nRow)], CleanOptions{}));
         else
             EXPECT_FALSE(Exists(item.m_strResult));
     }
