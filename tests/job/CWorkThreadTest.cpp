@@ -71,10 +71,10 @@ protected:
         return items;
     }
 
-    std::unique_ptr<CWorkThread> MakeJob(std::vector<WorkItem> items, Reports& reports)
+    std::unique_ptr<CWorkThread> MakeJob(std::vector<WorkItem> items, Reports& reports,
+                                         const TagListTexts& texts = kLists, const CleanOptions& options = {})
     {
-        return std::make_unique<CWorkThread>(std::move(items), kLists, CleanOptions{}, reports.RowDone(),
-                                             reports.JobDone());
+        return std::make_unique<CWorkThread>(std::move(items), texts, options, reports.RowDone(), reports.JobDone());
     }
 
     ScopedTempDir m_dir;
@@ -168,6 +168,36 @@ TEST_F(CWorkThreadTest, StopInTheMiddleFinishesTheCurrentFileOnly)
         else
             EXPECT_FALSE(Exists(item.m_strResult));
     }
+}
+
+TEST_F(CWorkThreadTest, CleansWithTheListsAndOptionsItWasGiven)
+{
+    const CleanOptions cases[] = {
+        {.m_bUpper = false, .m_bNoTab = false},
+        {.m_bUpper = true, .m_bNoTab = false},
+        {.m_bUpper = false, .m_bNoTab = true},
+        {.m_bUpper = true, .m_bNoTab = true},
+    };
+    const std::string page = "<html><body><div><p>one<li>two</div></body></html>";
+    const std::vector<WorkItem> items = {{0, true, m_dir / "page.html", m_dir / "~clean_page.html"}};
+    WriteBytes(items[0].m_strSource, page);
+    std::map<std::string, int> outputs;
+    for (const CleanOptions& options : cases) {
+        SCOPED_TRACE(testing::Message() << "upper " << options.m_bUpper << " noTab " << options.m_bNoTab);
+        Reports reports;
+        TagListTexts texts = kLists;
+        auto job = MakeJob(items, reports, texts, options);
+        texts = CompactTagLists(); // the job has its own copy of the lists by now
+        ASSERT_TRUE(job->Start());
+        ASSERT_TRUE(reports.WaitForJobDone());
+        job->Stop();
+        const std::string got = ReadBytes(items[0].m_strResult);
+        EXPECT_EQ(got, CleanedForm(kLists, page, options));
+        EXPECT_NE(got, CleanedForm(CompactTagLists(), page, options)) << "the lists tell in the result";
+        EXPECT_EQ(reports.rows[0], std::make_pair(true, static_cast<std::int64_t>(got.size())));
+        ++outputs[got];
+    }
+    EXPECT_EQ(outputs.size(), std::size(cases)) << "every option changes the page";
 }
 
 TEST_F(CWorkThreadTest, StoppingOrDestroyingANeverStartedJobIsHarmless)
