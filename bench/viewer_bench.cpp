@@ -6,6 +6,7 @@
 //   viewer_bench [PAGE]
 #include "bench/BenchUtil.h"
 
+#include "job/ResultFiles.h"
 #include "support/Files.h"
 #include "ui/viewer/CHtml_ie.h"
 #include "ui/viewer/CViewDlg.h"
@@ -49,7 +50,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
 
     const std::string source = home + "/page.html";
-    const std::string result = home + "/~clean_page.html";
+    const std::string result = bf::ResultPathOf(source);
     if (argc > 1) {
         if (!bf::bench::CopyFile(argv[1], source)) {
             std::fprintf(stderr, "cannot read %s\n", argv[1]);

@@ -2,8 +2,10 @@
 #include "engine/CBackgroundFileSink.h"
 
 #include "engine/StartThread.h"
+#include "support/PosixIo.h"
 
 #include <cerrno>
+#include <string_view>
 
 namespace bf {
 
@@ -89,7 +91,7 @@ void CBackgroundFileSink::Run()
         // After an error nothing more is written: the result is lost anyway.
         const bool write = m_error == 0 && !m_dropping;
         lock.unlock();
-        const int error = write && !WriteAll(m_fd, job.block, job.size) ? errno : 0;
+        const int error = write && !WriteAll(m_fd, std::string_view(job.block, job.size)) ? errno : 0;
         lock.lock();
         if (error != 0 && m_error == 0) {
             m_error = error;

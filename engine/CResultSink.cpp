@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CResultSink.h"
 
+#include "support/PosixIo.h"
+
 #include <cerrno>
-#include <unistd.h>
+#include <string_view>
 
 namespace bf {
 
@@ -20,7 +22,7 @@ bool CStringSink::Last(char* block, std::size_t size)
 
 char* CFileSink::Next(char* block, std::size_t size)
 {
-    if (m_error == 0 && !WriteAll(m_fd, block, size))
+    if (m_error == 0 && !WriteAll(m_fd, std::string_view(block, size)))
         m_error = errno;
     return block;
 }
@@ -31,21 +33,6 @@ bool CFileSink::Last(char* block, std::size_t size)
     if (m_error != 0)
         errno = m_error;
     return m_error == 0;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace bf

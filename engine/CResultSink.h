@@ -67,8 +67,4 @@ private:
     std::unique_ptr<char[]> m_block{new char[kBlockBytes + kSlackBytes]};
 };
 
-/// Writes all of `size` bytes to `fd`, as often as the calls take only part; false with errno on
-/// an error.
-bool WriteAll(int fd, const char* data, std::size_t size);
-
 } // namespace bf

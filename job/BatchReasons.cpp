@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "job/BatchReasons.h"
 
+#include "job/ResultFiles.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -43,8 +45,7 @@ std::string WhatIsInTheWay(const std::string& source, const std::string& result)
         return "a socket is in the way under that name";
     if (!S_ISREG(there.st_mode))
         return "a device is in the way under that name";
-    struct stat page;
-    if (::stat(source.c_str(), &page) == 0 && page.st_dev == there.st_dev && page.st_ino == there.st_ino)
+    if (!IsResultFileOf(there, source)) // a regular file, so the page's own
         return "it is another name (hard link) of the page itself";
     struct stat folder;
     if (there.st_uid != ::geteuid() && ::stat(FolderIn(result).c_str(), &folder) == 0 &&

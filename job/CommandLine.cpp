@@ -22,12 +22,6 @@ std::size_t SkipQuotesAndSpaces(std::string_view s, std::size_t pos)
 
 } // namespace
 
-bool IsHtmlExtension(std::string_view extension)
-{
-    const std::string upper = AsciiUpper(extension);
-    return upper == ".HTML" || upper == ".HTM";
-}
-
 bool IsCleanableArgument(std::string_view path)
 {
     return !path.empty() && FileExists(path) && IsHtmlExtension(ExtensionOf(path));

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "job/PageFiles.h" // IsHtmlExtension
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace bf {
-
-/// ".html" or ".htm", without regard to case.
-bool IsHtmlExtension(std::string_view extension);
 
 /// True when `path`, exactly as given, names something that exists and has an HTML extension.
 bool IsCleanableArgument(std::string_view path);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/ResultApply.h"
 
+#include "job/ResultFiles.h"
 #include "support/FileAttributes.h"
 #include "support/PosixIo.h"
 
@@ -83,7 +84,7 @@ bool PutResultInPlace(const std::string& source, const std::string& result, cons
     if (fd < 0)
         return false;
     struct stat res;
-    if (::fstat(fd, &res) != 0 || !S_ISREG(res.st_mode)) {
+    if (::fstat(fd, &res) != 0 || !IsResultFileOf(res, source)) {
         ::close(fd);
         errno = EINVAL;
         return false;

@@ -8,6 +8,11 @@
 
 namespace bf {
 
+std::string ResultNameOf(std::string_view name)
+{
+    return std::string(kResultPrefix) + std::string(name);
+}
+
 std::string ResultPathOf(std::string_view source)
 {
     const std::string name = FileNameOf(source);
@@ -19,12 +24,20 @@ std::string ResultPathOf(std::string_view source)
     const bool inRoot = path.size() == name.size() + 1 && path.front() == PathSeparator();
     if (folder.empty() && !inRoot)
         return {};
-    return JoinPath(folder, std::string(kResultPrefix) + name);
+    return JoinPath(folder, ResultNameOf(name));
 }
 
 bool IsResultFileName(std::string_view name)
 {
     return name.starts_with(kResultPrefix);
+}
+
+bool IsResultFileOf(const struct stat& there, const std::string& source)
+{
+    if (!S_ISREG(there.st_mode))
+        return false;
+    struct stat page;
+    return ::stat(source.c_str(), &page) != 0 || page.st_dev != there.st_dev || page.st_ino != there.st_ino;
 }
 
 std::string FormatSizeText(std::int64_t n)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "job/ResultWrite.h"
 
+#include "job/ResultFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -120,13 +122,9 @@ bool WriteResultFile(const CHtmlFormatter& formatter, const std::string& source,
 {
     struct stat old;
     const bool existed = ::lstat(result.c_str(), &old) == 0;
-    if (existed) {
-        struct stat src;
-        if (!S_ISREG(old.st_mode) ||
-            (::stat(source.c_str(), &src) == 0 && src.st_dev == old.st_dev && src.st_ino == old.st_ino)) {
-            errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-            return false;
-        }
+    if (existed && !IsResultFileOf(old, source)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return false;
     }
     const Outcome outcome = WriteNameless(formatter, source, result, options, sourceSize, resultSize);
     if (outcome == Outcome::Written ||

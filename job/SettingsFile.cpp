@@ -69,6 +69,20 @@ bool SplitSettingsLine(std::string_view line, std::string& key, std::string& val
     return true;
 }
 
+bool ReadSettingsLines(std::string_view path, const std::function<void(const SettingsLine&)>& onLine)
+{
+    CTextFileReader reader;
+    std::string line, key, value;
+    while (ReadTextLine(reader, path, line)) {
+        if (SplitSettingsLine(line, key, value))
+            onLine({key, value, line});
+    }
+    // A reader left open means the file stopped answering part way, or is no regular file.
+    const bool whole = !reader.IsOpen();
+    CloseTextFile(reader);
+    return whole;
+}
+
 int ParseSettingsNumber(std::string_view text)
 {
     std::string s(text); // strtol needs the terminating NUL
@@ -82,13 +96,10 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<
     settings.m_nWidth = 0;
     settings.m_nHeight = 0;
     CExtraLines extras;
-    CTextFileReader reader;
-    std::string line, key, value;
-    while (ReadTextLine(reader, path, line)) {
-        if (!SplitSettingsLine(line, key, value))
-            continue;
+    ReadSettingsLines(path, [&](const SettingsLine& setting) {
+        const std::string_view key = setting.key, value = setting.value;
         if (key == "FOLDER") // a POSIX folder may begin or end with blanks
-            settings.m_strFolderText = PathTextOf(std::string_view(line).substr(line.find('=') + 1));
+            settings.m_strFolderText = PathTextOf(setting.line.substr(setting.line.find('=') + 1));
         else if (key == "UPPER")
             settings.m_bUpper = IsTrue(value);
         else if (key == "NOTAB")
@@ -106,9 +117,8 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<
         else if (key == "VIEWSCRIPTS")
             settings.m_bViewScripts = IsTrue(value);
         else if (!key.empty()) // " = x" names no key
-            extras.Keep(key, line);
-    }
-    CloseTextFile(reader);
+            extras.Keep(std::string(key), std::string(setting.line));
+    });
     if (extraLines)
         *extraLines = extras.Take();
     settings.m_nWidth = std::max(settings.m_nWidth, kMinSettingsWidth);
@@ -150,24 +160,19 @@ bool RewriteWindowSize(std::string_view path, int width, int height)
     std::vector<std::string> lines;
     bool wroteWidth = false;
     bool wroteHeight = false;
-    CTextFileReader reader;
-    std::string line, key, value;
-    while (ReadTextLine(reader, path, line)) {
-        if (!SplitSettingsLine(line, key, value))
-            continue;
-        if (key == "WIDTH") {
+    const bool whole = ReadSettingsLines(path, [&](const SettingsLine& setting) {
+        if (setting.key == "WIDTH") {
             lines.push_back(NumberLine("WIDTH", width));
             wroteWidth = true;
-        } else if (key == "HEIGHT") {
+        } else if (setting.key == "HEIGHT") {
             lines.push_back(NumberLine("HEIGHT", height));
             wroteHeight = true;
         } else {
-            lines.push_back(line);
+            lines.emplace_back(setting.line);
         }
-    }
-    // A reader left open means the file stopped answering part way (or is a folder): rewriting
-    // now would throw away the lines not yet read.
-    if (reader.IsOpen())
+    });
+    // Rewriting a file read only in part would throw away the lines not yet read.
+    if (!whole)
         return false;
     if (!wroteWidth)
         lines.push_back(NumberLine("WIDTH", width));

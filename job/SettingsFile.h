@@ -3,6 +3,7 @@
 
 #include "job/SettingsFolder.h" // where the settings files are
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,23 @@ struct AppSettings
 /// after it trimmed (it may hold "=" itself). False for an empty line, one without "=", or one
 /// that begins with "=": such lines carry no setting.
 bool SplitSettingsLine(std::string_view line, std::string& key, std::string& value);
+
+/// One "KEY=value" line of a settings-like file: its key and value as SplitSettingsLine gives
+/// them, and the line as read.
+struct SettingsLine
+{
+    std::string_view key;
+    std::string_view value;
+    std::string_view line;
+};
+
+/// The one reader of every settings-like file ("Brackenfold.ini", "HtmlViewer.ini"): hands each
+/// line of the file at `path` that carries a setting (see SplitSettingsLine) to `onLine`, in file
+/// order, and passes over the others. The file is read as ReadTextLine reads it, from a bounded
+/// regular file only. True when it was read to its end or could not be opened at all (a missing
+/// file holds no settings); false when it is there but could not be read whole (not a regular
+/// file, too large, or it stopped answering part way).
+bool ReadSettingsLines(std::string_view path, const std::function<void(const SettingsLine&)>& onLine);
 
 /// A decimal number read as the C library's atoi reads it (leading blanks and a sign, then
 /// digits up to the first other character; none give 0), clamped to the range of int.

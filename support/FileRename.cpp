@@ -30,7 +30,7 @@ bool CopyContent(int from, int to)
             return false;
         if (n == 0)
             return true;
-        if (!detail::WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
+        if (!WriteAll(to, std::string_view(buffer.data(), static_cast<std::size_t>(n))))
             return false;
     }
 }

@@ -5,6 +5,17 @@
 #include <string_view>
 #include <sys/types.h>
 
+namespace bf {
+
+/// Writes all of `bytes` to `fd`, going on after short writes and EINTR; false with errno on any
+/// error. A write that takes no byte of a nonempty rest fails with ENOSPC: POSIX lets a write stop
+/// short where there is no more room (the end of a medium), and a device with no room left may
+/// take nothing and report no error; trying again would spin for ever, and "no space" is what the
+/// user needs to hear to mend it.
+bool WriteAll(int fd, std::string_view bytes);
+
+} // namespace bf
+
 namespace bf::detail {
 
 /// Owns one file descriptor and closes it on destruction (ignoring errors there; call Close() to
@@ -33,9 +44,6 @@ bool IsSystemPath(std::string_view path);
 
 /// open(2) of `path`, retried after EINTR, always close-on-exec. Not open on failure (errno set).
 UniqueFd OpenFile(const std::string& path, int flags, mode_t mode = 0);
-
-/// Writes all of `bytes` to `fd`, going on after short writes and EINTR; false on any error.
-bool WriteAll(int fd, std::string_view bytes);
 
 /// Writes `bytes` to `file`, fsyncs it when `sync` is set and closes it; false if any step fails,
 /// the close included. The file is closed in every case.

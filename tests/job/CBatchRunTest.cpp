@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/CBatchRun.h"
 
+#include "job/ResultFiles.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
 
@@ -48,7 +49,7 @@ TEST_F(CBatchRunTest, ReplacesTheFileByItsCleanedTextAndLeavesNoResult)
 TEST_F(CBatchRunTest, OverwritesAResultLeftFromBefore)
 {
     WriteBytes(m_path, m_page);
-    WriteBytes(m_dir / "~clean_page.html", std::string(100000, 'x'));
+    WriteBytes(ResultPathOf(m_dir / "page.html"), std::string(100000, 'x'));
     EXPECT_TRUE(m_batch.CleanInPlace(m_path).m_bCleaned);
     EXPECT_EQ(SnapshotFolder(m_dir.Path()), (Listing{{"page.html", Cleaned()}}));
 }
@@ -98,7 +99,7 @@ TEST_F(CBatchRunTest, GivesAReasonForWhatIsNoFileToClean)
 
 TEST_F(CBatchRunTest, KeepsTheSourceWhenTheResultNameIsTakenByNoPlainFile)
 {
-    const std::string result = m_dir / "~clean_page.html";
+    const std::string result = ResultPathOf(m_dir / "page.html");
     const std::string other = m_dir / "other.html";
     struct Case
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/CWorkThread.h"
 
+#include "job/ResultFiles.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
 
@@ -66,7 +67,7 @@ protected:
             const std::string name = "page" + std::to_string(i) + ".html";
             m_pages.push_back(MakeTestPage(static_cast<std::uint32_t>(i), pageBytes));
             WriteBytes(m_dir / name, m_pages.back());
-            items.push_back({i, i % checkEvery == 0, m_dir / name, m_dir / ("~clean_" + name)});
+            items.push_back({i, i % checkEvery == 0, m_dir / name, ResultPathOf(m_dir / name)});
         }
         return items;
     }

@@ -2,6 +2,7 @@
 #include "tests/job/JobTestUtil.h"
 
 #include "engine/CHtmlFormatter.h"
+#include "job/ResultFiles.h"
 #include "tests/common/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
@@ -200,7 +201,7 @@ std::vector<std::string> ResultFilesIn(const std::string& folder)
 {
     std::vector<std::string> names;
     for (const auto& [name, content] : SnapshotFolder(folder)) {
-        if (name.starts_with("~clean_"))
+        if (IsResultFileName(name))
             names.push_back(name);
     }
     return names;

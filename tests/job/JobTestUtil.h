@@ -40,7 +40,7 @@ std::string CleanedForm(const TagListTexts& texts, std::string_view page, const 
 /// "-> target" for a symbolic link and "<special>" for anything else.
 std::map<std::string, std::string> SnapshotFolder(const std::string& folder);
 
-/// The names of the entries of `folder` that begin with "~clean_".
+/// The names of the entries of `folder` that are result files (IsResultFileName).
 std::vector<std::string> ResultFilesIn(const std::string& folder);
 
 /// Mode bits (07777) of `path`, following links; -1 when it has none.

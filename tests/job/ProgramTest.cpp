@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The real program on the command line: no window, no display, no settings written.
+#include "job/ResultFiles.h"
 #include "tests/common/ScopedEnv.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
@@ -98,7 +99,7 @@ TEST_F(ProgramTest, APageWhoseResultPassesTheFileSizeLimitFailsAloneAndTheRunGoe
     EXPECT_EQ(Run({m_site / "large.html", m_site / "small.html", m_site / "huge.html"}, std::nullopt, kLimit), 1)
         << m_output;
     for (const char* name : {"large.html", "huge.html"})
-        EXPECT_NE(m_output.find(m_site / name + ": its result ~clean_" + name +
+        EXPECT_NE(m_output.find(m_site / name + ": its result " + ResultNameOf(name) +
                                 " cannot be written: " + std::strerror(EFBIG)),
                   std::string::npos)
             << m_output;
@@ -133,18 +134,24 @@ TEST_F(ProgramTest, CleansTheFileANameWithQuotesOrBlanksNamesAndNoOther)
     } cases[] = {
         {"a quote in a folder",
          {"d\"1/a.html"},
-         {{"d\"1", "<folder>"}, {"d\"1/a.html", m_page}, {"d1", "<folder>"}, {"d1/~clean_a.html", precious}},
-         {{"d\"1", "<folder>"}, {"d\"1/a.html", cleaned}, {"d1", "<folder>"}, {"d1/~clean_a.html", precious}},
+         {{"d\"1", "<folder>"},
+          {"d\"1/a.html", m_page},
+          {"d1", "<folder>"},
+          {"d1/" + ResultNameOf("a.html"), precious}},
+         {{"d\"1", "<folder>"},
+          {"d\"1/a.html", cleaned},
+          {"d1", "<folder>"},
+          {"d1/" + ResultNameOf("a.html"), precious}},
          0},
         {"a quote in a name",
          {"q\"y.html"},
-         {{"q\"y.html", m_page}, {"qy.html", m_page}, {"~clean_qy.html", precious}},
-         {{"q\"y.html", cleaned}, {"qy.html", m_page}, {"~clean_qy.html", precious}},
+         {{"q\"y.html", m_page}, {"qy.html", m_page}, {ResultNameOf("qy.html"), precious}},
+         {{"q\"y.html", cleaned}, {"qy.html", m_page}, {ResultNameOf("qy.html"), precious}},
          0},
         {"a leading blank",
          {" idx.html"},
-         {{" idx.html", m_page}, {"idx.html", m_page}, {"~clean_idx.html", precious}},
-         {{" idx.html", cleaned}, {"idx.html", m_page}, {"~clean_idx.html", precious}},
+         {{" idx.html", m_page}, {"idx.html", m_page}, {ResultNameOf("idx.html"), precious}},
+         {{" idx.html", cleaned}, {"idx.html", m_page}, {ResultNameOf("idx.html"), precious}},
          0},
         {"a leading tab",
          {"\tidx.html"},
@@ -158,8 +165,8 @@ TEST_F(ProgramTest, CleansTheFileANameWithQuotesOrBlanksNamesAndNoOther)
          0},
         {"a trailing blank ends no HTML name",
          {"idx.html "},
-         {{"idx.html ", m_page}, {"idx.html", m_page}, {"~clean_idx.html", precious}},
-         {{"idx.html ", m_page}, {"idx.html", m_page}, {"~clean_idx.html", precious}},
+         {{"idx.html ", m_page}, {"idx.html", m_page}, {ResultNameOf("idx.html"), precious}},
+         {{"idx.html ", m_page}, {"idx.html", m_page}, {ResultNameOf("idx.html"), precious}},
          1},
         {"a trailing newline ends no HTML name",
          {"idx.html\n"},
@@ -347,7 +354,7 @@ TEST_F(ProgramTest, SaysWhetherThePageOrItsResultCouldNotBeHad)
     } cases[] = {
         {"unreadable page", 0777, 0200, page + ": it cannot be read: " + std::strerror(EACCES)},
         {"folder the user may not write", 0755, 0644,
-         page + ": its result ~clean_page.html cannot be written: " + std::strerror(EACCES)},
+         page + ": its result " + ResultNameOf("page.html") + " cannot be written: " + std::strerror(EACCES)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -377,7 +384,7 @@ int MakeSocket(const std::string& path)
 
 TEST_F(ProgramTest, NamesTheResultThatIsInTheWayAndWhatItIs)
 {
-    const std::string page = m_site / "page.html", result = m_site / "~clean_page.html";
+    const std::string page = m_site / "page.html", result = ResultPathOf(page);
     const std::string other = m_site / "other.html";
     WriteBytes(other, "other page");
     struct Case
@@ -422,7 +429,8 @@ TEST_F(ProgramTest, NamesTheResultThatIsInTheWayAndWhatItIs)
         const int status = c.stickyFolderOfAnotherUser ? Run({page}, Nobody()) : Run({page});
         EXPECT_EQ(status, 1) << m_output;
         EXPECT_EQ(SnapshotFolder(m_site.Path()), before);
-        EXPECT_NE(m_output.find(page + ": its result ~clean_page.html cannot be written: "), std::string::npos)
+        EXPECT_NE(m_output.find(page + ": its result " + ResultNameOf("page.html") + " cannot be written: "),
+                  std::string::npos)
             << m_output;
         EXPECT_NE(m_output.find(c.says), std::string::npos) << m_output;
         ASSERT_EQ(::remove(result.c_str()), 0);

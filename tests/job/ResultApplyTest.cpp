@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/ResultApply.h"
 
+#include "job/ResultFiles.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
 #include "tests/job/PageAttributes.h"
@@ -39,7 +40,7 @@ protected:
 
     ScopedTempDir m_dir;
     const std::string m_source = m_dir / "page.html";
-    const std::string m_result = m_dir / "~clean_page.html";
+    const std::string m_result = ResultPathOf(m_dir / "page.html");
 };
 
 TEST_F(PutResultInPlaceTest, RenamesTheResultOntoTheSourceWithTheSourcesMode)

@@ -2,11 +2,14 @@
 #include "job/ResultFiles.h"
 
 #include "support/CodePage.h"
+#include "tests/common/ScopedTempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace bf::test {
 namespace {
@@ -106,6 +109,43 @@ TEST(FormatSizeTextTest, GroupsDigitsByThreesBelowOneBillion)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(FormatSizeText(c.n), c.want);
+    }
+}
+
+// What stands under a result's name is taken as a result only when it is a regular file that is
+// not the page itself under another name.
+TEST(IsResultFileOfTest, TakesARegularFileThatIsNotThePage)
+{
+    ScopedTempDir dir;
+    const std::string page = dir / "page.html";
+    WriteBytes(page, "<p>page</p>");
+    WriteBytes(dir / "old.html", "<p>old</p>");
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("old.html", (dir / "link").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(::link(page.c_str(), (dir / "second").c_str()), 0);
+    ASSERT_EQ(::symlink("page.html", (dir / "page link").c_str()), 0);
+    struct Case
+    {
+        const char* there;
+        std::string source;
+        bool want;
+    } cases[] = {
+        {"old.html", page, true},
+        {"old.html", dir / "missing.html", true},
+        {"folder", page, false},
+        {"link", page, false},
+        {"fifo", page, false},
+        {"second", page, false},
+        // The page is looked up through a link to it, as it is cleaned through one.
+        {"second", dir / "page link", false},
+        {"page.html", page, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.there);
+        struct stat there;
+        ASSERT_EQ(::lstat((dir / c.there).c_str(), &there), 0);
+        EXPECT_EQ(IsResultFileOf(there, c.source), c.want);
     }
 }
 

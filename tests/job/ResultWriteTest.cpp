@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/ResultWrite.h"
 
+#include "job/ResultFiles.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
 
@@ -36,7 +37,7 @@ protected:
 
     ScopedTempDir m_dir;
     const std::string m_source = m_dir / "page.html";
-    const std::string m_result = m_dir / "~clean_page.html";
+    const std::string m_result = ResultPathOf(m_dir / "page.html");
     const std::string m_page = MakeTestPage(11, 6000);
     std::string m_cleaned;
     CHtmlFormatter m_formatter;
@@ -54,7 +55,8 @@ TEST_F(ResultWriteTest, WritesTheResultAndReplacesAnOlderOne)
         ASSERT_TRUE(Write(&before, &after));
         EXPECT_EQ(before, static_cast<std::int64_t>(m_page.size()));
         EXPECT_EQ(after, static_cast<std::int64_t>(m_cleaned.size()));
-        EXPECT_EQ(SnapshotFolder(m_dir.Path()), (Listing{{"page.html", m_page}, {"~clean_page.html", m_cleaned}}));
+        EXPECT_EQ(SnapshotFolder(m_dir.Path()),
+                  (Listing{{"page.html", m_page}, {ResultNameOf("page.html"), m_cleaned}}));
     }
     // Created like any new file: the umask decides, not the nameless file's creation.
     const mode_t mask = ::umask(022);

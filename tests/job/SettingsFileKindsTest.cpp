@@ -35,6 +35,12 @@ const Reader kReaders[] = {
          const bool unread = s.m_nLevel == 1 && s.m_nWidth == kMinSettingsWidth && extra.empty();
          return unread ? "" : "settings were read";
      }},
+    {"HtmlViewer.ini", kMaxSettingsFileBytes,
+     [](const std::string& path) -> std::string {
+         int lines = 0;
+         const bool whole = ReadSettingsLines(path, [&lines](const SettingsLine&) { ++lines; });
+         return !whole && lines == 0 ? "" : "settings lines were read";
+     }},
     {"Folder.txt", kMaxSettingsFileBytes,
      [](const std::string& path) -> std::string {
          return ReadFolderHistory(path).empty() ? "" : "history entries were read";

@@ -10,6 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bf::test {
 namespace {
@@ -229,6 +230,24 @@ TEST(SplitSettingsLineTest, SplitsAtTheFirstEqualsSign)
             EXPECT_EQ(value, c.value);
         }
     }
+}
+
+// The one reader behind every settings-like file: the lines that carry a setting, in file order,
+// each with its key, its value and the line as it stands.
+TEST(ReadSettingsLinesTest, HandsOverEachSettingInFileOrder)
+{
+    ScopedTempDir dir;
+    const std::string path = dir / "HtmlViewer.ini";
+    WriteBytes(path, "width = 900\r\n\r\nno setting\n=700\nHOMEPAGE=a=b \rWIDTH=1\n = x");
+    std::vector<std::string> seen;
+    EXPECT_TRUE(ReadSettingsLines(path, [&seen](const SettingsLine& s) {
+        seen.push_back(std::string(s.key) + "|" + std::string(s.value) + "|" + std::string(s.line));
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"WIDTH|900|width = 900", "HOMEPAGE|a=b|HOMEPAGE=a=b ", "WIDTH|1|WIDTH=1",
+                                              "|x| = x"}));
+    seen.clear();
+    EXPECT_TRUE(ReadSettingsLines(dir / "missing.ini", [&seen](const SettingsLine& s) { seen.emplace_back(s.line); }));
+    EXPECT_EQ(seen, std::vector<std::string>{});
 }
 
 TEST(SettingsFilePathTest, LivesInTheFolderNamedByTheEnvironment)

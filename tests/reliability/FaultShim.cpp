@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "tests/reliability/FaultShim.h"
 
+#include "job/ResultFiles.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -23,6 +25,7 @@ struct Faults
     std::string deny;
     std::string denyWrite;
     std::atomic<bool> noTmpfile{false};
+    std::atomic<bool> writeNothing{false};
     std::atomic<long long> injected{0};
     std::atomic<void (*)(const char*)> onResultLink{nullptr};
     std::atomic<void (*)(const char*)> onOpenForReading{nullptr};
@@ -41,6 +44,7 @@ Faults& TheFaults()
         if (const char* v = std::getenv("BF_FAULT_DENY_WRITE"))
             f->denyWrite = v;
         f->noTmpfile = std::getenv("BF_FAULT_NO_TMPFILE") != nullptr;
+        f->writeNothing = std::getenv("BF_FAULT_WRITE_NOTHING") != nullptr;
         return f;
     }();
     return *faults;
@@ -77,15 +81,21 @@ bool OpensForWriting(int flags)
     return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
 }
 
+/// Pipes, terminals and event descriptors never fill up: only writes to regular files fail.
+bool IsRegularFile(int fd)
+{
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 /// How many of `size` bytes a write to `fd` may still put on the disk; -1 for no limit.
 long long Room(int fd, std::size_t size)
 {
     Faults& f = TheFaults();
     if (f.space.load() < 0)
         return -1;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return -1; // pipes, terminals and event descriptors never fill up
+    if (!IsRegularFile(fd))
+        return -1;
     long long left = f.space.load();
     long long take;
     do {
@@ -94,9 +104,28 @@ long long Room(int fd, std::size_t size)
     return take;
 }
 
+/// A write of nothing: 0, as long as the writer has not asked that often in a row on `fd`.
+ssize_t WriteOfNothing(int fd)
+{
+    static std::mutex mutex;
+    static int lastFd = -1;
+    static int inARow = 0;
+    std::lock_guard lock(mutex);
+    inARow = fd == lastFd ? inARow + 1 : 1;
+    lastFd = fd;
+    if (inARow > BF_FAULTS_MAX_WRITES_OF_NOTHING) {
+        inARow = 0;
+        return Fail(ENOSPC);
+    }
+    ++TheFaults().injected;
+    return 0;
+}
+
 template <typename Call>
 ssize_t LimitedWrite(int fd, std::size_t size, Call call)
 {
+    if (TheFaults().writeNothing.load() && size > 0 && IsRegularFile(fd))
+        return WriteOfNothing(fd);
     const long long room = Room(fd, size);
     if (room < 0)
         return call(size);
@@ -107,7 +136,8 @@ ssize_t LimitedWrite(int fd, std::size_t size, Call call)
 
 void BeforeResultLink(const char* name)
 {
-    if (auto hook = TheFaults().onResultLink.load(); hook && name && std::strstr(name, "~clean_"))
+    if (auto hook = TheFaults().onResultLink.load();
+        hook && name && std::string_view(name).find(bf::kResultPrefix) != std::string_view::npos)
         hook(name);
 }
 
@@ -148,7 +178,13 @@ void bf_faults_set(long long space, const char* deny, const char* denyWrite, int
     }
     f.space = space;
     f.noTmpfile = noTmpfile != 0;
+    f.writeNothing = false;
     f.injected = 0;
+}
+
+void bf_faults_write_nothing(void)
+{
+    TheFaults().writeNothing = true;
 }
 
 void bf_faults_clear(void)

@@ -2,6 +2,7 @@
 // A disk that fills up while results and settings are written: whatever fails, every page stays
 // whole, no result is partial, and a settings file is its old or its new self.
 #include "job/FolderHistory.h"
+#include "job/ResultFiles.h"
 #include "job/SettingsFile.h"
 #include "job/TagListFiles.h"
 #include "tests/common/ScopedTempDir.h"
@@ -206,7 +207,7 @@ TEST_F(FullDiskTest, UnderAFileSizeLimitOnlyThePagesWhoseResultsPassItFail)
         EXPECT_EQ(status, run.status) << output;
         if (run.status == 1) {
             for (const std::string& name : large)
-                EXPECT_NE(output.find(m_site.Folder() + "/" + name + ": its result ~clean_" + name +
+                EXPECT_NE(output.find(m_site.Folder() + "/" + name + ": its result " + ResultNameOf(name) +
                                       " cannot be written: " + std::strerror(EFBIG)),
                           std::string::npos)
                     << output;

@@ -32,8 +32,8 @@ std::atomic<bool> g_plantArmed{false}; // until it has
 void PlantASecondNameFirst(const char* path)
 {
     const std::size_t length = path ? std::strlen(path) : 0;
-    if (length > 5 && std::strstr(path, "~clean_") && std::strcmp(path + length - 5, ".part") == 0 &&
-        g_plantArmed.exchange(false)) {
+    if (length > 5 && std::string_view(path).find(kResultPrefix) != std::string_view::npos &&
+        std::strcmp(path + length - 5, ".part") == 0 && g_plantArmed.exchange(false)) {
         g_planted = path;
         ::link(g_other.c_str(), path);
     }
@@ -42,7 +42,7 @@ void PlantASecondNameFirst(const char* path)
 TEST(PartialFileTest, IsNeverAnotherFilesNameAndNeverStays)
 {
     const ScopedTempDir dir;
-    const std::string page = dir / "c.html", other = dir / "other.txt", fixed = dir / "~clean_c.html.part";
+    const std::string page = dir / "c.html", other = dir / "other.txt", fixed = ResultPathOf(page) + ".part";
     const std::string original = MakeTestPage(3, 4000);
     const std::string cleaned = CleanedForm(ReadableTagLists(), original, CleanOptions{});
     g_other = other;
@@ -108,7 +108,7 @@ TEST(PartialFileTest, IsNeverAnotherFilesNameAndNeverStays)
             // Only what was planted is left, as it was planted.
             std::vector<std::string> planted;
             if (c.plant == Plant::SecondName || c.plant == Plant::Link)
-                planted.push_back("~clean_c.html.part");
+                planted.push_back(ResultNameOf("c.html") + ".part");
             if (c.plant == Plant::AtCreation && !g_planted.empty())
                 planted.push_back(g_planted.substr(g_planted.rfind('/') + 1));
             EXPECT_EQ(ResultFilesIn(dir.Path()), planted);

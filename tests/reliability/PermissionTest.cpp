@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Permission denied on sources, results, settings and the program's folder: what cannot be done
 // is reported and left as it was, and everything else still works.
+#include "job/ResultFiles.h"
 #include "job/SettingsFile.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
@@ -36,7 +37,7 @@ TEST_F(PermissionTest, DeniedPagesAndResultsAreLeftAsTheyWere)
     const int all = m_site.Cleanable();
     const DeniedCase cases[] = {
         {"unreadable pages", "BF_FAULT_DENY", "page_01", all - 7},
-        {"results that cannot be created", "BF_FAULT_DENY_WRITE", "~clean_page_02", all - 8},
+        {"results that cannot be created", "BF_FAULT_DENY_WRITE", ResultNameOf("page_02"), all - 8},
         {"a read-only folder", "BF_FAULT_DENY_WRITE", m_folder.Path(), 0},
     };
     for (const DeniedCase& c : cases) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "tests/reliability/SiteCheck.h"
 
+#include "job/ResultFiles.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
 #include "tests/reliability/ReliabilityTally.h"
@@ -72,7 +73,7 @@ Site::Count Site::Check() const
     for (const std::string& name : m_names) {
         const bool gone = std::find(m_gone.begin(), m_gone.end(), name) != m_gone.end();
         const PageForms& forms = m_forms.at(name);
-        const std::string resultName = "~clean_" + name;
+        const std::string resultName = ResultNameOf(name);
         ++tally.checked;
         const auto it = entries.find(name);
         if (gone) {

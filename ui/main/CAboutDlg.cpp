@@ -4,6 +4,7 @@
 #include "ui/main/CLinkLabel.h"
 #include "ui/main/HomePage.h"
 #include "ui/main/MainIcon.h"
+#include "ui/platform/DialogFont.h"
 #include "ui/platform/DialogUnits.h"
 
 #include <QDesktopServices>
@@ -28,16 +29,6 @@ std::function<void(const QUrl&)>& UrlOpener()
 {
     static std::function<void(const QUrl&)> opener;
     return opener;
-}
-
-// The template's face where it is installed, else one with Japanese glyphs.
-QFont AboutFont()
-{
-    QFont font(QStringLiteral("MS UI Gothic"), 9);
-    QStringList faces = {QStringLiteral("MS UI Gothic")};
-    faces << QStringLiteral("Noto Sans CJK JP") << QStringLiteral("IPAGothic") << QStringLiteral("sans-serif");
-    font.setFamilies(faces);
-    return font;
 }
 
 // A centred text keeps its line's centre and grows both ways when its text needs more room.
@@ -83,7 +74,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QString::fromUtf8(kCaption));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFont(AboutFont());
+    setFont(DialogFont({QStringLiteral("MS UI Gothic")}, 9));
     const DialogUnits units(font());
 
     // In the template's order, which is also the tab order.

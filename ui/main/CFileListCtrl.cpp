@@ -89,7 +89,7 @@ int CFileListCtrl::AddFileRow(const std::string& fullPath, const std::string& na
     item->setText(kFolderColumn, FromLocal8Bit(folder));
     for (const int column : {kBeforeColumn, kAfterColumn})
         item->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
-    const std::string result = JoinPath(folder, std::string(kResultPrefix) + name);
+    const std::string result = ResultPathOf(JoinPath(folder, name));
     if (!result.empty() && FileExists(result))
         item->setText(kAfterColumn, FromLocal8Bit(FormatSizeText(static_cast<std::int64_t>(GetFileLength(result)))));
 
@@ -203,7 +203,7 @@ std::string CFileListCtrl::SourcePath(int row) const
 
 std::string CFileListCtrl::ResultPath(int row) const
 {
-    return Row(row) != nullptr ? JoinPath(Folder(row), std::string(kResultPrefix) + Name(row)) : std::string();
+    return Row(row) != nullptr ? ResultPathOf(SourcePath(row)) : std::string();
 }
 
 int CFileListCtrl::FindRow(const std::string& folder, const std::string& name) const

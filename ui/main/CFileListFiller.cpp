@@ -1,28 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/CFileListFiller.h"
 
-#include "job/ResultFiles.h"
-#include "support/Paths.h"
+#include "job/PageFiles.h"
 #include "ui/main/CFileListCtrl.h"
 
 #include <chrono>
 #include <utility>
 
 namespace bf::ui {
-
-namespace {
-
-bool IsHtmlExtension(std::string extension)
-{
-    // Only the single-byte letters fold; the extension is compared whole.
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return extension == ".html" || extension == ".htm";
-}
-
-} // namespace
 
 CFileListFiller::CFileListFiller(CFileListCtrl* list, std::function<bool()> escapePressed,
                                  std::function<void()> repaint)
@@ -50,7 +35,7 @@ bool CFileListFiller::OnFile(const std::string& full, const std::string& name, c
             m_repaint();
         m_dwLastRedraw = TickCount();
     }
-    if (!IsHtmlExtension(ExtensionOf(name)) || IsResultFileName(name))
+    if (!IsListedPageName(name))
         return true;
     if (++m_nCount > kMaxFiles)
         return false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "job/PageFiles.h"
 #include "ui/main/CFolderWalker.h"
 
 #include <cstdint>
@@ -16,7 +17,7 @@ class CFileListCtrl;
 class CFileListFiller : public CFolderWalker
 {
 public:
-    static constexpr int kMaxFiles = 5000;
+    static constexpr int kMaxFiles = kMaxListedPages;
     static constexpr std::uint64_t kRedrawIntervalMs = 1000;
 
     /// `escapePressed` answers whether Escape was pressed since it was last asked; `repaint`

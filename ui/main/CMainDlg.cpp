@@ -5,6 +5,7 @@
 #include "engine/TagListTexts.h"
 #include "job/CWorkThread.h"
 #include "job/FolderHistory.h"
+#include "job/PageFiles.h"
 #include "job/ResultApply.h"
 #include "job/ResultFiles.h"
 #include "job/SettingsFile.h"
@@ -20,6 +21,7 @@
 #include "ui/platform/CMessageBoxes.h"
 #include "ui/platform/CWaitCursor.h"
 #include "ui/platform/CWindowFrame.h"
+#include "ui/platform/DialogFont.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/Text.h"
 #include "ui/viewer/CViewDlg.h"
@@ -42,7 +44,6 @@ namespace bf::ui {
 
 namespace {
 
-const char kBrowseText[] = "参照...";
 const char kIdlePrompt[] = "クリーニングするファイルをチェックし、STARTボタンを押してください。　"
                            "リストをダブルクリックするとソースが表示されます。";
 const char kRunningPrompt[] = "クリーニングをしています。。。    （STOPボタンを押すと中止します）";
@@ -53,13 +54,10 @@ QString Utf8(const char* text)
     return QString::fromUtf8(text);
 }
 
-QFont DialogFont()
+/// The folder box's last item, which opens the folder picker.
+QString BrowseItemText()
 {
-    // The dialog's own face where it exists; elsewhere a face with Japanese glyphs.
-    QFont font(QStringLiteral("MS UI Gothic"), 9);
-    font.setFamilies({QStringLiteral("MS UI Gothic"), QStringLiteral("Noto Sans CJK JP"),
-                      QStringLiteral("Noto Sans JP"), QStringLiteral("IPAGothic"), QStringLiteral("sans-serif")});
-    return font;
+    return QString::fromUtf8(kBrowseItemText.data(), static_cast<qsizetype>(kBrowseItemText.size()));
 }
 
 } // namespace
@@ -69,7 +67,7 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Brackenfold"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    setFont(DialogFont());
+    setFont(DialogFont({QStringLiteral("MS UI Gothic")}, 9));
     setSizeGripEnabled(true);
     m_pFrame = new CWindowFrame(this, QSize(kMinOuterWidth, kMinOuterHeight));
     CreateControls();
@@ -334,7 +332,7 @@ void CMainDlg::LoadFolderHistory()
         m_strFolderText = folders.front();
         m_strFolder = m_strFolderText;
     }
-    m_pFolderBox->addItem(Utf8(kBrowseText));
+    m_pFolderBox->addItem(BrowseItemText());
 }
 
 void CMainDlg::SaveFolderHistory(const std::string& folder)
@@ -349,7 +347,7 @@ void CMainDlg::OnFolderSelChange()
 {
     CWaitCursor wait;
     DoDataExchange(true);
-    const std::string browse = ToLocal8Bit(Utf8(kBrowseText));
+    const std::string browse = ToLocal8Bit(BrowseItemText());
     if (m_strFolderText == browse) {
         if (const auto chosen = CFolderPicker::Choose(this, Utf8("フォルダーを選択してください。"))) {
             m_strFolderText = ToLocal8Bit(*chosen);
@@ -428,7 +426,7 @@ int CMainDlg::WidestCountTextWidth(const QFontMetrics& metrics)
             widest = digit;
     }
     int count = widestLead;
-    for (int rest = CFileListFiller::kMaxFiles / 10; rest > 0; rest /= 10)
+    for (int rest = kMaxListedPages / 10; rest > 0; rest /= 10)
         count = count * 10 + widest;
     return metrics.horizontalAdvance(CountText(count));
 }
@@ -636,7 +634,7 @@ void CMainDlg::SearchFolder()
     guard->DropPendingInput();
     guard.reset();
     const QString found = Utf8("Brackenfold　－対象ファイル %1件").arg(filler.m_nCount);
-    if (ok || filler.m_nCount > 5000) {
+    if (ok || filler.m_nCount > kMaxListedPages) {
         setWindowTitle(found);
         if (!ok)
             CMessageBoxes::Information(this, Utf8("対象ファイルが上限を超えました。　　"));

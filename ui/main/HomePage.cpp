@@ -3,7 +3,6 @@
 
 #include "job/SettingsFile.h"
 #include "support/ProgramParts.h"
-#include "support/TextFiles.h"
 #include "ui/platform/Text.h"
 
 #include <QCoreApplication>
@@ -13,12 +12,11 @@ namespace bf::ui {
 
 std::string ReadHomePageSetting(std::string_view path)
 {
-    CTextFileReader reader;
-    std::string line, key, value, page;
-    while (ReadTextLine(reader, path, line)) {
-        if (SplitSettingsLine(line, key, value) && key == "HOMEPAGE")
-            page = value;
-    }
+    std::string page;
+    ReadSettingsLines(path, [&page](const SettingsLine& setting) {
+        if (setting.key == "HOMEPAGE")
+            page = setting.value;
+    });
     return page;
 }
 

@@ -6,12 +6,12 @@
 #include "job/SettingsFile.h"
 #include "support/Files.h"
 #include "support/Paths.h"
-#include "support/TextFiles.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CTagEdit.h"
 #include "ui/platform/CMessageBoxes.h"
 #include "ui/platform/CWaitCursor.h"
 #include "ui/platform/CWindowFrame.h"
+#include "ui/platform/DialogFont.h"
 #include "ui/platform/DialogUnits.h"
 #include "ui/platform/Text.h"
 #include "ui/viewer/CHtml_ie.h"
@@ -40,16 +40,6 @@ const char kSourceViewText[] = "ソースで見る";
 QString Utf8(const char* text)
 {
     return QString::fromUtf8(text);
-}
-
-QFont DialogFont()
-{
-    // The template's face where it exists; elsewhere a face with Japanese glyphs.
-    QFont font(QStringLiteral("MS Shell Dlg 2"), 8);
-    font.setFamilies({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("MS Shell Dlg"),
-                      QStringLiteral("Noto Sans CJK JP"), QStringLiteral("Noto Sans JP"), QStringLiteral("IPAGothic"),
-                      QStringLiteral("sans-serif")});
-    return font;
 }
 
 /// The text of the file at `path` for a text box; empty when it cannot be read.
@@ -93,7 +83,7 @@ CViewDlg::CViewDlg(QWidget* parent, CFileListCtrl* list, std::string sourcePath,
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("Brackenfold  HTMLビュアー"));
-    setFont(DialogFont());
+    setFont(DialogFont({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("MS Shell Dlg")}, 8));
     setSizeGripEnabled(true);
     m_pFrame = new CWindowFrame(this, QSize(kMinOuterWidth, kMinOuterHeight));
     CreateControls();
@@ -249,17 +239,12 @@ void CViewDlg::LoadViewerSize()
     m_nHeight = 0;
     const std::string path = SettingsFileToRead(kViewerSizeFileName);
     if (!path.empty()) {
-        CTextFileReader reader;
-        std::string line, key, value;
-        while (ReadTextLine(reader, path, line)) {
-            if (!SplitSettingsLine(line, key, value))
-                continue;
-            if (key == "WIDTH")
-                m_nWidth = ParseSettingsNumber(value);
-            else if (key == "HEIGHT")
-                m_nHeight = ParseSettingsNumber(value);
-        }
-        CloseTextFile(reader);
+        ReadSettingsLines(path, [this](const SettingsLine& setting) {
+            if (setting.key == "WIDTH")
+                m_nWidth = ParseSettingsNumber(setting.value);
+            else if (setting.key == "HEIGHT")
+                m_nHeight = ParseSettingsNumber(setting.value);
+        });
     }
     m_nWidth = std::max(m_nWidth, kMinOuterWidth);
     m_nHeight = std::max(m_nHeight, kMinOuterHeight);

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
+#include "job/ResultFiles.h"
 #include "support/Files.h"
+#include "tests/ui/common/ResultNames.h"
 #include "ui/main/CBusyInputGuard.h"
 #include "ui/main/CFileListCtrl.h"
 #include "ui/main/CFileListFiller.h"
@@ -222,25 +224,26 @@ void tst_CFileListCtrl::rowTexts_data()
                            << "a.htm" << 12345ull << "12,345"
                            << "/d/e"
                            << "/d/e/a.htm"
-                           << "/d/e/~clean_a.htm";
+                           << "/d/e/" + bf::test::ResultNameText("a.htm");
     QTest::newRow("japanese") << QStringLiteral("/d/頁.html") << QStringLiteral("頁.html") << 0ull << "0"
-                              << "/d" << QStringLiteral("/d/頁.html") << QStringLiteral("/d/~clean_頁.html");
+                              << "/d" << QStringLiteral("/d/頁.html")
+                              << QStringLiteral("/d/") + bf::test::ResultNameText("頁.html");
     // From 1,000,000,000 bytes on the cell stays empty, however large the file.
     QTest::newRow("5 GB") << "/d/big.htm"
                           << "big.htm" << 5000000000ull << ""
                           << "/d"
                           << "/d/big.htm"
-                          << "/d/~clean_big.htm";
+                          << "/d/" + bf::test::ResultNameText("big.htm");
     QTest::newRow("3 GB") << "/d/big.htm"
                           << "big.htm" << 3000000000ull << ""
                           << "/d"
                           << "/d/big.htm"
-                          << "/d/~clean_big.htm";
+                          << "/d/" + bf::test::ResultNameText("big.htm");
     QTest::newRow("file-system root") << "/a.htm"
                                       << "a.htm" << 7ull << "7"
                                       << "/"
                                       << "/a.htm"
-                                      << "/~clean_a.htm";
+                                      << "/" + bf::test::ResultNameText("a.htm");
 }
 
 void tst_CFileListCtrl::rowTexts()
@@ -309,20 +312,28 @@ void tst_CFileListCtrl::listsHtmlFilesOnly()
 {
     struct Case
     {
-        const char* name;
+        std::string name;
         bool listed;
     };
     const Case cases[] = {
-        {"A.HTM", true},       {"b.Html", true},     {"c.htm", true},         {"d.shtml", false},
-        {"e.htmx", false},     {"noext", false},     {"~clean_a.htm", false}, {"~Clean_a.htm", true},
-        {".hidden.htm", true}, {"f.htm.txt", false}, {"g.txt.html", true},
+        {"A.HTM", true},
+        {"b.Html", true},
+        {"c.htm", true},
+        {"d.shtml", false},
+        {"e.htmx", false},
+        {"noext", false},
+        {bf::ResultNameOf("a.htm"), false},
+        {"~Clean_a.htm", true},
+        {".hidden.htm", true},
+        {"f.htm.txt", false},
+        {"g.txt.html", true},
     };
     TreeDir dir;
     QStringList expected;
     for (const Case& c : cases) {
         dir.File(c.name, "x");
         if (c.listed)
-            expected << QString::fromUtf8(c.name);
+            expected << QString::fromStdString(c.name);
     }
     int count = 0;
     QVERIFY(Fill(*m_list, dir.Path(), false, &count));
@@ -351,7 +362,7 @@ void tst_CFileListCtrl::namesKeepTheirQuotesAndBlanks()
     // Each file's size tells it from its neighbours.
     for (std::size_t i = 0; i < std::size(cases); ++i)
         dir.File(cases[i].rel, std::string(i + 1, 'x'));
-    dir.File("~clean_q\"y.html", std::string(100, 'r'));
+    dir.File(bf::ResultNameOf("q\"y.html"), std::string(100, 'r'));
 
     int count = 0;
     QVERIFY(Fill(*m_list, dir.Path(), true, &count));
@@ -367,7 +378,7 @@ void tst_CFileListCtrl::namesKeepTheirQuotesAndBlanks()
             continue;
         ++listed;
         QCOMPARE(m_list->SourcePath(row), dir / rel);
-        QCOMPARE(m_list->ResultPath(row), folder + "/~clean_" + name);
+        QCOMPARE(m_list->ResultPath(row), folder + "/" + bf::ResultNameOf(name));
         QCOMPARE(m_list->BeforeText(row), QString::number(i + 1));
         QCOMPARE(m_list->AfterText(row), rel == "q\"y.html" ? QStringLiteral("100") : QString());
     }
@@ -412,7 +423,7 @@ void tst_CFileListCtrl::leftOverResultShowsItsSize()
 {
     TreeDir dir;
     dir.File("page.htm", std::string(1234, 'x'));
-    dir.File("~clean_page.htm", std::string(56, 'y'));
+    dir.File(bf::ResultNameOf("page.htm"), std::string(56, 'y'));
     dir.File("other.htm", "abc");
     QVERIFY(Fill(*m_list, dir.Path(), false));
     QCOMPARE(QNames(*m_list), (QStringList{"other.htm", "page.htm"}));
@@ -442,9 +453,9 @@ void tst_CFileListCtrl::largeFilesShowTheSameInBothColumns()
 
     // Sparse files: their length costs no disk.
     TreeDir dir;
-    for (const char* name : {"big.htm", "~clean_big.htm"}) {
+    for (const std::string& name : {std::string("big.htm"), bf::ResultNameOf("big.htm")}) {
         dir.File(name);
-        QVERIFY2(::truncate((dir / name).c_str(), static_cast<off_t>(size)) == 0, name);
+        QVERIFY2(::truncate((dir / name).c_str(), static_cast<off_t>(size)) == 0, name.c_str());
     }
     QVERIFY(Fill(*m_list, dir.Path(), false));
     QCOMPARE(m_list->RowCount(), 1);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The main window as a user meets it: started, clicked, typed into, resized and closed, with the
 // settings folder pointed at a fresh temporary folder.
+#include "job/ResultFiles.h"
 #include "support/Files.h"
 #include "tests/common/ScopedTempDir.h"
+#include "tests/ui/common/ResultNames.h"
 #include "tests/ui/main/DialogFixture.h"
 #include "ui/main/CEscapeFilter.h"
 #include "ui/main/CFileListCtrl.h"
@@ -347,14 +349,14 @@ void tst_CMainDlg::closingDeletesListedResultsOnly()
     WaitForSearch();
     QCOMPARE(RowNames(), QStringList{QStringLiteral("x.html")});
     // Results made after the listing; one beside a listed file, one beside a file not listed.
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_x.html", "r"));
-    QVERIFY(bf::WriteFileBytes(Tree() + "/sub/~clean_y.htm", "r"));
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_gone.htm", "r"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/x.html"), "r"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/sub/y.htm"), "r"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/gone.htm"), "r"));
     CloseExpectingNoQuestion();
-    QVERIFY(!bf::test::Exists(Tree() + "/~clean_x.html"));
+    QVERIFY(!bf::test::Exists(bf::ResultPathOf(Tree() + "/x.html")));
     QVERIFY(bf::test::Exists(Tree() + "/x.html"));
-    QVERIFY(bf::test::Exists(Tree() + "/sub/~clean_y.htm"));
-    QVERIFY(bf::test::Exists(Tree() + "/~clean_gone.htm"));
+    QVERIFY(bf::test::Exists(bf::ResultPathOf(Tree() + "/sub/y.htm")));
+    QVERIFY(bf::test::Exists(bf::ResultPathOf(Tree() + "/gone.htm")));
 }
 
 void tst_CMainDlg::chosenFolderKeepsItsQuotesAndBlanks_data()
@@ -526,9 +528,10 @@ void tst_CMainDlg::neverSmallerThanTheMinimum()
 
 void tst_CMainDlg::listsHtmlFilesButNoResults()
 {
-    MakeTree(Tree(), {QStringLiteral("A.HTM"), QStringLiteral("b.Html"), QStringLiteral("c.htm"),
-                      QStringLiteral("d.shtml"), QStringLiteral("e.htmx"), QStringLiteral("noext"),
-                      QStringLiteral("~clean_a.htm"), QStringLiteral("~Clean_a.htm"), QStringLiteral(".hidden.htm")});
+    MakeTree(Tree(),
+             {QStringLiteral("A.HTM"), QStringLiteral("b.Html"), QStringLiteral("c.htm"), QStringLiteral("d.shtml"),
+              QStringLiteral("e.htmx"), QStringLiteral("noext"), bf::test::ResultNameText("a.htm"),
+              QStringLiteral("~Clean_a.htm"), QStringLiteral(".hidden.htm")});
     RememberFolder(Tree());
     StartDialog();
     WaitForSearch();
@@ -884,7 +887,7 @@ void tst_CMainDlg::closingAsksAboutEditedLists()
     RememberFolder(Tree(), "LEVEL=2\r\n");
     StartDialog();
     WaitForSearch();
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_x.htm", "r"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/x.htm"), "r"));
     CTagEdit* fcr = Editor(bf::ui::kIdFCrTags);
     QCOMPARE(fcr->toPlainText(), QStringLiteral("TR\n"));
     fcr->setFocus();
@@ -899,7 +902,7 @@ void tst_CMainDlg::closingAsksAboutEditedLists()
     if (stillOpen) {
         // Nothing else of the closing sequence ran; the edit is still there.
         QCOMPARE(fcr->toPlainText(), QStringLiteral("TR\nLI"));
-        QVERIFY(bf::test::Exists(Tree() + "/~clean_x.htm"));
+        QVERIFY(bf::test::Exists(bf::ResultPathOf(Tree() + "/x.htm")));
         QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArray::fromStdString("FOLDER=" + Tree() + "\r\nLEVEL=2\r\n"));
         // The next close asks again.
         CMessageBoxes::SetNextAnswer(QMessageBox::No);
@@ -907,7 +910,7 @@ void tst_CMainDlg::closingAsksAboutEditedLists()
         QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kSaveQuestion});
         QVERIFY(!m_dlg->isVisible());
     } else {
-        QVERIFY(!bf::test::Exists(Tree() + "/~clean_x.htm"));
+        QVERIFY(!bf::test::Exists(bf::ResultPathOf(Tree() + "/x.htm")));
         QVERIFY(FileBytes(Home("Brackenfold.ini")).contains("SUBFOLDER=TRUE\r\nLEVEL=2\r\n"));
     }
 }
@@ -1032,7 +1035,7 @@ void tst_CMainDlg::escapeAndEnterLeaveWindowOpen()
     RememberFolder(Tree());
     StartDialog();
     WaitForSearch();
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_x.htm", "r"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/x.htm"), "r"));
     QWidget* target = focus == 0 ? static_cast<QWidget*>(m_dlg.get()) : Ctl<QWidget>(focus);
     target->setFocus();
     const bool upper = Ctl<QCheckBox>(bf::ui::kIdUpper)->isChecked();
@@ -1043,7 +1046,7 @@ void tst_CMainDlg::escapeAndEnterLeaveWindowOpen()
     QCOMPARE(m_dlg->result(), 0);
     QCOMPARE(Ctl<QCheckBox>(bf::ui::kIdUpper)->isChecked(), upper);
     // Neither the closing sequence nor a part of it ran.
-    QVERIFY(bf::test::Exists(Tree() + "/~clean_x.htm"));
+    QVERIFY(bf::test::Exists(bf::ResultPathOf(Tree() + "/x.htm")));
     QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArray::fromStdString("FOLDER=" + Tree() + "\r\n"));
     CloseExpectingNoQuestion();
 }

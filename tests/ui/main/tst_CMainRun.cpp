@@ -461,8 +461,8 @@ void tst_CMainRun::runSkipsVanishedSourceAndReplacesOldResults()
     // Results left from before on a checked row (1) and an unchecked one (3); row 2's page goes
     // after the listing.
     bf::test::MakeTree(Tree(), {});
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_p0001.html", "old"));
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_p0003.html", "older"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/p0001.html"), "old"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/p0003.html"), "older"));
     ListPages(5, 2500);
     QCOMPARE(AfterTexts(), (QStringList{QString(), QStringLiteral("3"), QString(), QStringLiteral("5"), QString()}));
     List()->SetChecked(3, false);
@@ -527,8 +527,8 @@ void tst_CMainRun::failedStartChangesNothing()
 {
     // Sizes of results left from before, on a checked row and an unchecked one.
     bf::test::MakeTree(Tree(), {});
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_p0000.html", "old"));
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_p0002.html", "older"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/p0000.html"), "old"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/p0002.html"), "older"));
     ListPages(3, 2000);
     List()->SetChecked(2, false);
     const QStringList after{QStringLiteral("3"), QString(), QStringLiteral("5")};
@@ -875,7 +875,7 @@ void tst_CMainRun::applyAllReplacesCleanedCheckedRowsOnly()
         QCOMPARE(bf::test::ModeOf(Source(5)), 0640);
         // Untouched: the unchecked row, the row without a size and the row without a result.
         for (int row : {1, 2, 3}) {
-            const std::string name = List()->Name(row), result = "~clean_" + name;
+            const std::string name = List()->Name(row), result = bf::ResultNameOf(name);
             QVERIFY2(now.at(name) == files.at(name), name.c_str());
             QVERIFY2(now.count(result) == files.count(result), result.c_str());
             if (files.count(result))
@@ -997,12 +997,12 @@ void tst_CMainRun::clearAllRemovesEveryListedResult()
     QCOMPARE(int(bf::test::ResultFilesIn(Tree()).size()), 4);
     List()->SetChecked(1, false);
     // A result whose source is not listed is none of the window's business.
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_notes.txt", "r"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/notes.txt"), "r"));
 
     for (int pass = 0; pass < 2; ++pass) {
         Button(bf::ui::kIdClearAll)->click();
         QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList());
-        QCOMPARE(bf::test::ResultFilesIn(Tree()), std::vector<std::string>{"~clean_notes.txt"});
+        QCOMPARE(bf::test::ResultFilesIn(Tree()), std::vector<std::string>{bf::ResultNameOf("notes.txt")});
         QCOMPARE(AfterTexts(), QStringList(4, QString()));
         for (int row = 0; row < 4; ++row)
             QCOMPARE(FileBytes(Source(row)), QByteArray::fromStdString(m_pages[row]));

@@ -2,6 +2,7 @@
 // The main window and the viewer on a display whose window manager frames them, as on a desktop:
 // the frame is known only once the window is shown and framed, and the sizes the windows keep
 // and the layout they open with are those of the outer window all the same.
+#include "job/ResultFiles.h"
 #include "support/Files.h"
 #include "tests/ui/main/DialogFixture.h"
 #include "ui/main/CMainDlg.h"
@@ -138,7 +139,7 @@ QWidget* tst_FramedWindows::Open(Window window)
     if (window == Window::Main) {
         w = StartDialog();
     } else {
-        m_viewer = new CViewDlg(nullptr, nullptr, Home("a.htm"), Home("~clean_a.htm"));
+        m_viewer = new CViewDlg(nullptr, nullptr, Home("a.htm"), bf::ResultPathOf(Home("a.htm")));
         m_viewer->show();
         m_viewer->activateWindow();
         w = m_viewer;

@@ -2,6 +2,7 @@
 // The viewer as a user meets it: opened from the main window's list, read, typed at, switched
 // between its views, resized and applied, with the settings folder in a fresh temporary folder.
 #include "job/PageState.h"
+#include "job/ResultFiles.h"
 #include "support/Files.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/ui/main/DialogFixture.h"
@@ -150,7 +151,7 @@ void tst_CViewDlg::StartWithResults()
 {
     MakeTree(Tree(), {QStringLiteral("a.htm"), QStringLiteral("b.htm")});
     QVERIFY(bf::WriteFileBytes(Tree() + "/a.htm", "<P>old</P>\r\n"));
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_a.htm", "<p>\r\n\tnew\r\n</p>\r\n"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/a.htm"), "<p>\r\n\tnew\r\n</p>\r\n"));
     RememberFolder(Tree(), "SUBFOLDER=FALSE\r\n");
     StartDialog();
     WaitForSearch();
@@ -208,7 +209,7 @@ void tst_CViewDlg::textsDecodedAsTheEngineReadsThePage()
     QFETCH(QString, shown);
 
     const std::string source = Home("page.htm");
-    const std::string result = Home("~clean_page.htm");
+    const std::string result = bf::ResultPathOf(Home("page.htm"));
     QVERIFY(bf::WriteFileBytes(source, page.toStdString()));
     QVERIFY(bf::WriteFileBytes(result, page.toStdString() + "<!-- -->"));
     CViewDlg* viewer = OpenLoose(source, result);
@@ -237,7 +238,7 @@ void tst_CViewDlg::missingFilesDisableTheirBox()
     QFETCH(bool, withResult);
 
     const std::string source = Home("日本.htm");
-    const std::string result = Home("~clean_日本.htm");
+    const std::string result = bf::ResultPathOf(Home("日本.htm"));
     if (withSource)
         QVERIFY(bf::WriteFileBytes(source, "<p>s</p>\n"));
     if (withResult)
@@ -255,7 +256,7 @@ void tst_CViewDlg::missingFilesDisableTheirBox()
 void tst_CViewDlg::keysNeverChangeTheBoxes()
 {
     const std::string source = Home("a.htm");
-    const std::string result = Home("~clean_a.htm");
+    const std::string result = bf::ResultPathOf(Home("a.htm"));
     QVERIFY(bf::WriteFileBytes(source, "<p>one</p>\n<p>two</p>\n"));
     QVERIFY(bf::WriteFileBytes(result, "<p>\n\tone\n</p>\n"));
     CViewDlg* viewer = Show(OpenLoose(source, result));
@@ -307,8 +308,8 @@ void tst_CViewDlg::textKeepsOffTheSidesOnly()
     // One line far wider than either box, so that it scrolls to its end.
     const std::string line(400, 'x');
     QVERIFY(bf::WriteFileBytes(Home("a.htm"), line + "\n"));
-    QVERIFY(bf::WriteFileBytes(Home("~clean_a.htm"), line));
-    CViewDlg* viewer = Show(OpenLoose(Home("a.htm"), Home("~clean_a.htm")));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Home("a.htm")), line));
+    CViewDlg* viewer = Show(OpenLoose(Home("a.htm"), bf::ResultPathOf(Home("a.htm"))));
     for (CTagEdit* box : {SourceBox(viewer), ResultBox(viewer)}) {
         QVERIFY(!box->verticalScrollBar()->isVisible());
         const QRect inside = box->contentsRect(); // within the border
@@ -333,7 +334,7 @@ void tst_CViewDlg::toggleSwitchesViewAndButtonText()
 {
     const std::string source = Home("a.htm");
     QVERIFY(bf::WriteFileBytes(source, "<p>a</p>\n"));
-    CViewDlg* viewer = Show(OpenLoose(source, Home("~clean_a.htm")));
+    CViewDlg* viewer = Show(OpenLoose(source, bf::ResultPathOf(Home("a.htm"))));
     auto* toggle = Part<QPushButton>(viewer, bf::ui::kIdViewToggle);
     auto* sourceBrowser = Part<CHtml_ie>(viewer, bf::ui::kIdViewSourceBrowser);
     auto* resultBrowser = Part<CHtml_ie>(viewer, bf::ui::kIdViewResultBrowser);
@@ -375,7 +376,7 @@ void tst_CViewDlg::handEditedSizeFileRoundTrip()
                                      "=no key\r\n"
                                      "\r\n"
                                      "LAST=1\r\n"));
-    CViewDlg* viewer = Show(OpenLoose(Home("a.htm"), Home("~clean_a.htm")));
+    CViewDlg* viewer = Show(OpenLoose(Home("a.htm"), bf::ResultPathOf(Home("a.htm"))));
     QCOMPARE(Outer(viewer), QSize(800, 600));
     QVERIFY(FileBytes(file).startsWith("OTHER=keep me\r\n width = 800")); // opening writes nothing
 
@@ -391,7 +392,7 @@ void tst_CViewDlg::handEditedSizeFileRoundTrip()
     QCOMPARE(viewer->SavedWidth(), 900);
 
     // A second viewer opened later takes that size.
-    CViewDlg* second = Show(OpenLoose(Home("b.htm"), Home("~clean_b.htm")));
+    CViewDlg* second = Show(OpenLoose(Home("b.htm"), bf::ResultPathOf(Home("b.htm"))));
     QCOMPARE(Outer(second), QSize(900, 650));
 }
 
@@ -399,7 +400,7 @@ void tst_CViewDlg::sizeNeverBelowTheMinimum()
 {
     const std::string file = Home("HtmlViewer.ini");
     QVERIFY(bf::WriteFileBytes(file, "WIDTH=300\r\nHEIGHT=-5\r\n"));
-    CViewDlg* viewer = Show(OpenLoose(Home("a.htm"), Home("~clean_a.htm")));
+    CViewDlg* viewer = Show(OpenLoose(Home("a.htm"), bf::ResultPathOf(Home("a.htm"))));
     QCOMPARE(Outer(viewer), QSize(665, 468));
     ResizeOuter(viewer, QSize(700, 500));
     ResizeOuter(viewer, QSize(400, 300));
@@ -408,7 +409,7 @@ void tst_CViewDlg::sizeNeverBelowTheMinimum()
 
     // Without a file: the minimum, and a new file holds just the two lines.
     QVERIFY(bf::RemoveFile(file));
-    CViewDlg* second = Show(OpenLoose(Home("a.htm"), Home("~clean_a.htm")));
+    CViewDlg* second = Show(OpenLoose(Home("a.htm"), bf::ResultPathOf(Home("a.htm"))));
     QCOMPARE(Outer(second), QSize(665, 468));
     QVERIFY(!bf::test::Exists(file));
     ResizeOuter(second, QSize(700, 480));
@@ -426,7 +427,7 @@ void tst_CViewDlg::layoutFollowsTheOuterWidth_data()
 void tst_CViewDlg::layoutFollowsTheOuterWidth()
 {
     QFETCH(QSize, outer);
-    CViewDlg* viewer = Show(OpenLoose(Home("a.htm"), Home("~clean_a.htm")));
+    CViewDlg* viewer = Show(OpenLoose(Home("a.htm"), bf::ResultPathOf(Home("a.htm"))));
     QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewToggle), Qt::LeftButton); // browsers too
     ResizeOuter(viewer, outer);
     QCOMPARE(Outer(viewer), outer);
@@ -491,7 +492,7 @@ void tst_CViewDlg::applyReplacesAnUncheckedRow()
     QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewApply), Qt::LeftButton);
     QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
     QCOMPARE(FileBytes(Tree() + "/a.htm"), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
-    QVERIFY(!bf::test::Exists(Tree() + "/~clean_a.htm"));
+    QVERIFY(!bf::test::Exists(bf::ResultPathOf(Tree() + "/a.htm")));
     QCOMPARE(List()->BeforeText(0), QStringLiteral("17"));
     QCOMPARE(List()->AfterText(0), QString());
     QVERIFY(!List()->IsChecked(0));
@@ -518,12 +519,12 @@ void tst_CViewDlg::applyAfterApplyAllChangesNothing()
     QCOMPARE(FileBytes(Tree() + "/a.htm"), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
 
     // A result made again by hand is not known to the row: applying leaves it alone.
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_a.htm", "<p>stray</p>\r\n"));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/a.htm"), "<p>stray</p>\r\n"));
     CMessageBoxes::SetNextAnswer(QMessageBox::Yes);
     QTest::mouseClick(Part<QPushButton>(viewer, bf::ui::kIdViewApply), Qt::LeftButton);
     QCOMPARE(CMessageBoxes::TakeShownTexts(), QStringList{kApplyQuestion});
     QCOMPARE(FileBytes(Tree() + "/a.htm"), QByteArrayLiteral("<p>\r\n\tnew\r\n</p>\r\n"));
-    QCOMPARE(FileBytes(Tree() + "/~clean_a.htm"), QByteArrayLiteral("<p>stray</p>\r\n"));
+    QCOMPARE(FileBytes(bf::ResultPathOf(Tree() + "/a.htm")), QByteArrayLiteral("<p>stray</p>\r\n"));
     QCOMPARE(List()->BeforeText(0), QStringLiteral("17"));
     QCOMPARE(List()->AfterText(0), QString());
     // The boxes keep what they loaded.
@@ -543,7 +544,7 @@ void tst_CViewDlg::applyKeepsAPageSavedSinceItWasRead()
     QFETCH(bool, savedSince);
     const auto tick = [] { QTest::qWait(20); }; // the file system's clock moves on
     StartWithResults();
-    const std::string page = Tree() + "/a.htm", result = Tree() + "/~clean_a.htm";
+    const std::string page = Tree() + "/a.htm", result = bf::ResultPathOf(Tree() + "/a.htm");
     // As a run reports the row: the page's state when it was read, then its result written.
     const std::optional<bf::PageState> read = bf::PageStateOf(page);
     QVERIFY(read.has_value());
@@ -594,7 +595,7 @@ void tst_CViewDlg::applyWaitsForTheRunToEnd()
 void tst_CViewDlg::applyLeavesAPageWithASecondName()
 {
     StartWithResults();
-    const std::string page = Tree() + "/a.htm", result = Tree() + "/~clean_a.htm";
+    const std::string page = Tree() + "/a.htm", result = bf::ResultPathOf(Tree() + "/a.htm");
     const std::string secondName = Tree() + "/a second name.txt";
     QVERIFY(::link(page.c_str(), secondName.c_str()) == 0);
     // Made again, so the result is newer than the page's new name and only the name counts.
@@ -650,7 +651,7 @@ void tst_CViewDlg::pageScriptsRunOnlyWhenTurnedOn()
     const std::string page = "<title>page</title><script>document.title='ran'</script><p>page</p>\r\n";
     MakeTree(Tree(), {QStringLiteral("a.htm")});
     QVERIFY(bf::WriteFileBytes(Tree() + "/a.htm", page));
-    QVERIFY(bf::WriteFileBytes(Tree() + "/~clean_a.htm", page));
+    QVERIFY(bf::WriteFileBytes(bf::ResultPathOf(Tree() + "/a.htm"), page));
     RememberFolder(Tree(), "SUBFOLDER=FALSE\r\n" + setting.toStdString());
     StartDialog();
     WaitForSearch();
