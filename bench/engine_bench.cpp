@@ -26,7 +26,7 @@ constexpr char kBCr[] = "/TITLE\nMETA\nLINK\n/H1\n/H2\n/H3\n/H4\n/H5\n/H6\n/P\n/
 bf::CHtmlFormatter MakeFormatter()
 {
     bf::CHtmlFormatter f;
-    f.SetTagLists(kBlock, kFCr, kBCr);
+    f.SetTagLists({kBlock, kFCr, kBCr});
     return f;
 }
 
@@ -51,7 +51,7 @@ Figures Measure(const std::vector<std::string>& files, const std::string& scratc
     fig.engineSeconds = bf::bench::BestSeconds(3, [&] {
         for (const auto& p : files) {
             std::int64_t before = 0, after = 0;
-            if (!f.Reformat(p.c_str(), out.c_str(), &before, &after, false, true))
+            if (!f.Reformat(p.c_str(), out.c_str(), &before, &after, bf::CleanOptions{}))
                 std::fprintf(stderr, "cannot clean %s\n", p.c_str());
         }
     });
@@ -73,7 +73,7 @@ int PeakMode(const char* file, const char* out)
     const long before = bf::bench::PeakResidentKb();
     const bf::CHtmlFormatter f = MakeFormatter();
     std::int64_t a = 0, b = 0;
-    const bool ok = f.Reformat(file, out, &a, &b, false, true);
+    const bool ok = f.Reformat(file, out, &a, &b, bf::CleanOptions{});
     const long after = bf::bench::PeakResidentKb();
     std::printf("peak resident memory while cleaning %.1f MB: %.1f MB (%.1f MB before the call)%s\n", a / 1e6,
                 after / 1024.0, before / 1024.0, ok ? "" : " [failed]");

@@ -63,13 +63,14 @@ int main(int argc, char** argv)
     // In this process: one engine over every page, into the same result files.
     const bf::TagListTexts lists = bf::LoadTagLists(0);
     bf::CHtmlFormatter formatter;
-    formatter.SetTagLists(lists.m_strBlockTags, lists.m_strFCrTags, lists.m_strBCrTags);
+    formatter.SetTagLists(lists);
     int failed = 0;
     const auto cleanAll = [&] {
         failed = 0;
         for (const Page& p : pages) {
             std::int64_t sourceSize = 0, resultSize = 0;
-            failed += !formatter.Reformat(p.source.c_str(), p.result.c_str(), &sourceSize, &resultSize, false, true);
+            failed +=
+                !formatter.Reformat(p.source.c_str(), p.result.c_str(), &sourceSize, &resultSize, bf::CleanOptions{});
         }
     };
     const double inProcess = bf::bench::BestSeconds(3, cleanAll);

@@ -27,7 +27,7 @@ constexpr std::int64_t kBackgroundBytes = 2 * 1024 * 1024;
 
 /// Sniffs and reformats a page of `size` bytes from `source` into `sink`. `chunk` (0: no limit)
 /// caps the bytes handed to the rules at once.
-bool RunPass(const CTagIndex& index, CPageSource& source, std::int64_t size, bool upperCaseTags, bool indent,
+bool RunPass(const CTagIndex& index, CPageSource& source, std::int64_t size, const CleanOptions& options,
              CResultSink& sink, std::size_t chunk)
 {
     std::uint8_t* buffer = source.First();
@@ -46,7 +46,7 @@ bool RunPass(const CTagIndex& index, CPageSource& source, std::int64_t size, boo
         SniffPrefix(std::string_view(reinterpret_cast<const char*>(buffer), std::min(filled, prefixWanted)),
                     remaining == 0 && filled <= prefixWanted);
 
-    CFormatPass pass(index, {upperCaseTags, indent, sniff.crlf, sniff.encoding}, sink);
+    CFormatPass pass(index, {options.m_bUpper, options.Indent(), sniff.crlf, sniff.encoding}, sink);
     std::size_t pos = 0;
     if (sniff.bom) {
         pass.WriteVerbatim(reinterpret_cast<const char*>(buffer), 3);
@@ -109,18 +109,18 @@ bool OpenResult(const char* resultPath, const struct stat& sourceStatus, int& fd
 
 CHtmlFormatter::CHtmlFormatter()
 {
-    SetTagLists({}, {}, {});
+    SetTagLists(TagListTexts{});
 }
 
-void CHtmlFormatter::SetTagLists(std::string_view blockText, std::string_view fcrText, std::string_view bcrText)
+void CHtmlFormatter::SetTagLists(const TagListTexts& texts)
 {
     // The user's last line and the first verbatim tag stay two entries whatever the text ends with.
-    std::string block(blockText);
+    std::string block(texts.m_strBlockTags);
     block += "\n";
     block += kVerbatimTagText;
     ParseTagList(m_blockTags, block);
-    ParseTagList(m_fcrTags, fcrText);
-    ParseTagList(m_bcrTags, bcrText);
+    ParseTagList(m_fcrTags, texts.m_strFCrTags);
+    ParseTagList(m_bcrTags, texts.m_strBCrTags);
     ParseTagList(m_verbatimTags, kVerbatimTagText);
     m_index.Build(m_blockTags, m_fcrTags, m_bcrTags, m_verbatimTags);
 }
@@ -171,6 +171,12 @@ bool CHtmlFormatter::SniffEncoding(const char* path, std::int64_t* size, bool* c
 bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, std::int64_t* sourceSize,
                               std::int64_t* resultSize, bool upperCaseTags, bool indent) const
 {
+    return Reformat(sourcePath, resultPath, sourceSize, resultSize, CleanOptions::FromFlags(upperCaseTags, indent));
+}
+
+bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, std::int64_t* sourceSize,
+                              std::int64_t* resultSize, const CleanOptions& options) const
+{
     const int src = OpenSource(sourcePath, sourceSize);
     if (src < 0)
         return false;
@@ -182,7 +188,7 @@ bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, st
         errno = error;
         return false;
     }
-    bool ok = Clean(src, sourceStatus.st_size, dst, resultSize, upperCaseTags, indent);
+    bool ok = Clean(src, sourceStatus.st_size, dst, resultSize, options);
     int error = errno;
     ::close(src);
     // A result that did not reach the disk whole (a failed close included) must not look complete.
@@ -198,12 +204,12 @@ bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, st
 }
 
 bool CHtmlFormatter::ReformatInto(const char* sourcePath, int resultFd, std::int64_t* sourceSize,
-                                  std::int64_t* resultSize, bool upperCaseTags, bool indent) const
+                                  std::int64_t* resultSize, const CleanOptions& options) const
 {
     const int src = OpenSource(sourcePath, sourceSize);
     if (src < 0)
         return false;
-    const bool ok = Clean(src, *sourceSize, resultFd, resultSize, upperCaseTags, indent);
+    const bool ok = Clean(src, *sourceSize, resultFd, resultSize, options);
     const int error = errno;
     ::close(src);
     errno = error;
@@ -230,8 +236,8 @@ int CHtmlFormatter::OpenSource(const char* sourcePath, std::int64_t* sourceSize)
     return src;
 }
 
-bool CHtmlFormatter::Clean(int src, std::int64_t sourceSize, int dst, std::int64_t* resultSize, bool upperCaseTags,
-                           bool indent) const
+bool CHtmlFormatter::Clean(int src, std::int64_t sourceSize, int dst, std::int64_t* resultSize,
+                           const CleanOptions& options) const
 {
     // A large page is read, and its result written, on threads of their own while the pass goes on.
     std::unique_ptr<CPageSource> source;
@@ -244,7 +250,7 @@ bool CHtmlFormatter::Clean(int src, std::int64_t sourceSize, int dst, std::int64
         source = std::make_unique<CFileSource>(src);
     if (!sink)
         sink = std::make_unique<CFileSink>(dst);
-    bool ok = RunPass(m_index, *source, sourceSize, upperCaseTags, indent, *sink, 0);
+    bool ok = RunPass(m_index, *source, sourceSize, options, *sink, 0);
     int error = errno; // what went wrong first, for the caller's message
     // No more reads or writes: the threads, if any, have ended.
     source.reset();
@@ -263,13 +269,13 @@ bool CHtmlFormatter::Clean(int src, std::int64_t sourceSize, int dst, std::int64
     return true;
 }
 
-bool CHtmlFormatter::FormatBytes(std::string_view source, std::string& result, bool upperCaseTags, bool indent,
+bool CHtmlFormatter::FormatBytes(std::string_view source, std::string& result, const CleanOptions& options,
                                  std::size_t chunk) const
 {
     result.clear();
     CMemorySource bytes(source);
     CStringSink sink(result);
-    return RunPass(m_index, bytes, static_cast<std::int64_t>(source.size()), upperCaseTags, indent, sink, chunk);
+    return RunPass(m_index, bytes, static_cast<std::int64_t>(source.size()), options, sink, chunk);
 }
 
 } // namespace bf

@@ -3,7 +3,9 @@
 
 #include "engine/CTagIndex.h"
 #include "engine/CTagList.h"
+#include "engine/CleanOptions.h"
 #include "engine/EncodingSniffer.h"
+#include "engine/TagListTexts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +26,7 @@ public:
     CHtmlFormatter();
 
     /// Fills the four lists from the three texts (the block list also gets the verbatim tags).
-    void SetTagLists(std::string_view blockText, std::string_view fcrText, std::string_view bcrText);
+    void SetTagLists(const TagListTexts& texts);
 
     /// `name` as written, perhaps with a leading "/": is it the opening or closing tag of a block tag?
     bool IsBlockTag(std::string_view name, PageEncoding enc = PageEncoding::TwoByte) const;
@@ -43,18 +45,21 @@ public:
     /// the failing call's code, EILSEQ for a page that ends inside a two-byte character, ENODATA
     /// for one that became shorter while it was read.
     bool Reformat(const char* sourcePath, const char* resultPath, std::int64_t* sourceSize, std::int64_t* resultSize,
+                  const CleanOptions& options) const;
+    /// The same with the options as two flags: tag names in capitals, indentation written.
+    bool Reformat(const char* sourcePath, const char* resultPath, std::int64_t* sourceSize, std::int64_t* resultSize,
                   bool upperCaseTags, bool indent) const;
 
     /// The same pass into a result file the caller has opened for writing: written from its
     /// current offset and cut there at the end; left open, and on false left as it is for the
     /// caller to discard. errno as for Reformat.
     bool ReformatInto(const char* sourcePath, int resultFd, std::int64_t* sourceSize, std::int64_t* resultSize,
-                      bool upperCaseTags, bool indent) const;
+                      const CleanOptions& options) const;
 
     /// The same pass over bytes in memory. `chunk` (0: all at once) hands the pass its input in
     /// pieces of at most that many bytes, as a file read would. False, with `result` holding what
     /// was written so far, when the last character's trail byte is missing.
-    bool FormatBytes(std::string_view source, std::string& result, bool upperCaseTags, bool indent,
+    bool FormatBytes(std::string_view source, std::string& result, const CleanOptions& options,
                      std::size_t chunk = 0) const;
 
     const CTagList& BlockTags() const { return m_blockTags; }
@@ -66,8 +71,7 @@ private:
     /// The source opened for reading, proven a regular file; its size in `*sourceSize`. -1 on failure.
     static int OpenSource(const char* sourcePath, std::int64_t* sourceSize);
     /// The pass from `src` into `dst`; `dst` is cut where the result ends.
-    bool Clean(int src, std::int64_t sourceSize, int dst, std::int64_t* resultSize, bool upperCaseTags,
-               bool indent) const;
+    bool Clean(int src, std::int64_t sourceSize, int dst, std::int64_t* resultSize, const CleanOptions& options) const;
 
     CTagList m_blockTags;
     CTagList m_fcrTags;

@@ -3,13 +3,19 @@
 
 namespace bf {
 
-/// The two user options that change the engine's output.
+/// The user options that change the engine's output, handed to every cleaning call as one value.
 struct CleanOptions
 {
     /// Tag names in capitals (true) or in small letters (false).
     bool m_bUpper = false;
     /// No indentation tabs; line breaks are inserted all the same.
     bool m_bNoTab = false;
+
+    /// Whether indentation tabs are written: what the pass itself asks.
+    constexpr bool Indent() const { return !m_bNoTab; }
+
+    /// The options a call with the two flags means: tag names in capitals, indentation written.
+    static constexpr CleanOptions FromFlags(bool upperCaseTags, bool indent) { return {upperCaseTags, !indent}; }
 };
 
 } // namespace bf

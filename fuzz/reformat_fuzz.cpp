@@ -62,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 4)
         return 0;
     bf::CHtmlFormatter formatter;
-    formatter.SetTagLists(PickList(data[0]), PickList(data[1]), PickList(data[2]));
-    const bool upper = data[3] & 1, indent = data[3] & 2;
+    formatter.SetTagLists({PickList(data[0]), PickList(data[1]), PickList(data[2])});
+    const bf::CleanOptions options = bf::CleanOptions::FromFlags(data[3] & 1, data[3] & 2);
     const std::size_t chunk = (data[3] >> 2) % 8; // 0: the whole page at once
     const std::string_view page(reinterpret_cast<const char*>(data) + 4, size - 4);
 
     std::string whole, pieces;
-    const bool ok = formatter.FormatBytes(page, whole, upper, indent);
-    if (formatter.FormatBytes(page, pieces, upper, indent, chunk) != ok || pieces != whole)
+    const bool ok = formatter.FormatBytes(page, whole, options);
+    if (formatter.FormatBytes(page, pieces, options, chunk) != ok || pieces != whole)
         std::abort();
     if (ok && Skeleton(whole) != Skeleton(page))
         std::abort();
@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (page.find('\t') == std::string_view::npos &&
         LongestTabRun(whole) > static_cast<std::size_t>(bf::kMaxIndentTabs))
         std::abort();
-    const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, upper, indent);
+    const std::optional<std::string> model =
+        bf::test::ReferenceFormat(page, formatter, options.m_bUpper, options.Indent());
     if (model.has_value() != ok || (ok && *model != whole))
         std::abort();
     return 0;

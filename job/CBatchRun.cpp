@@ -7,6 +7,7 @@
 #include "job/ResultFiles.h"
 #include "job/ResultWrite.h"
 #include "job/SettingsFile.h"
+#include "job/TagListFiles.h"
 
 #include <cerrno>
 #include <climits>
@@ -47,7 +48,7 @@ std::string ResolvedPath(const std::string& path)
 
 CBatchRun::CBatchRun(const TagListTexts& texts, const CleanOptions& options) : m_options(options)
 {
-    m_formatter.SetTagLists(texts.m_strBlockTags, texts.m_strFCrTags, texts.m_strBCrTags);
+    m_formatter.SetTagLists(texts);
 }
 
 CBatchRun CBatchRun::FromSavedSettings()
@@ -82,8 +83,7 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
         outcome.m_strReason = ReasonOf(errno);
         return outcome;
     }
-    if (!WriteResultFile(m_formatter, source, result, m_options.m_bUpper, !m_options.m_bNoTab, &outcome.m_nBefore,
-                         &outcome.m_nAfter)) {
+    if (!WriteResultFile(m_formatter, source, result, m_options, &outcome.m_nBefore, &outcome.m_nAfter)) {
         const int error = errno;
         outcome.m_strReason = WhyNotWritten(error, source, result);
         if (outcome.m_strReason.empty())

@@ -3,7 +3,7 @@
 
 #include "engine/CHtmlFormatter.h"
 #include "engine/CleanOptions.h"
-#include "job/TagListFiles.h"
+#include "engine/TagListTexts.h"
 
 #include <cstdint>
 #include <string>

@@ -21,12 +21,11 @@ void CWorkThread::SetStartFailsForTesting(bool fails)
     g_bStartFails = fails;
 }
 
-CWorkThread::CWorkThread(std::vector<WorkItem> items, std::string_view blockText, std::string_view fcrText,
-                         std::string_view bcrText, bool upper, bool indent, RowDone rowDone, JobDone jobDone)
-    : m_bUpper(upper), m_bIndent(indent), m_items(std::move(items)), m_rowDone(std::move(rowDone)),
-      m_jobDone(std::move(jobDone))
+CWorkThread::CWorkThread(std::vector<WorkItem> items, const TagListTexts& texts, const CleanOptions& options,
+                         RowDone rowDone, JobDone jobDone)
+    : m_options(options), m_items(std::move(items)), m_rowDone(std::move(rowDone)), m_jobDone(std::move(jobDone))
 {
-    m_formatter.SetTagLists(blockText, fcrText, bcrText);
+    m_formatter.SetTagLists(texts);
 }
 
 CWorkThread::~CWorkThread()
@@ -73,8 +72,8 @@ void CWorkThread::InitInstance()
         // Taken before the page is read, so that a save made while it is cleaned tells.
         const std::optional<PageState> readState = PageStateOf(item.m_strSource);
         std::int64_t sourceSize = 0, resultSize = 0;
-        bool cleaned = WriteResultFile(m_formatter, item.m_strSource, item.m_strResult, m_bUpper, m_bIndent,
-                                       &sourceSize, &resultSize);
+        bool cleaned =
+            WriteResultFile(m_formatter, item.m_strSource, item.m_strResult, m_options, &sourceSize, &resultSize);
         if (cleaned && !readState) {
             // The page appeared only after its state was looked for: nothing to judge a later
             // save by, so no result either, as for a page that cannot be read.

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "engine/CHtmlFormatter.h"
+#include "engine/CleanOptions.h"
+#include "engine/TagListTexts.h"
 #include "job/PageState.h"
 
 #include <atomic>
@@ -37,8 +39,9 @@ public:
     /// The pass has ended, through the whole list or at a stop; the job now waits to be stopped.
     using JobDone = std::function<void()>;
 
-    CWorkThread(std::vector<WorkItem> items, std::string_view blockText, std::string_view fcrText,
-                std::string_view bcrText, bool upper, bool indent, RowDone rowDone, JobDone jobDone);
+    /// The engine is set up from `texts` here, so that later edits of them do not reach the run.
+    CWorkThread(std::vector<WorkItem> items, const TagListTexts& texts, const CleanOptions& options, RowDone rowDone,
+                JobDone jobDone);
     /// Stops the worker and waits for its thread to end.
     ~CWorkThread();
     CWorkThread(const CWorkThread&) = delete;
@@ -63,8 +66,7 @@ private:
 
     std::atomic<bool> m_bDone{false};
     std::atomic<bool> m_bStop{false};
-    const bool m_bUpper;
-    const bool m_bIndent;
+    const CleanOptions m_options;
     std::vector<WorkItem> m_items;
     CHtmlFormatter m_formatter;
     RowDone m_rowDone;

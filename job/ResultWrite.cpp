@@ -26,14 +26,14 @@ enum class Outcome
 
 /// Writes the result into a nameless file of the result's folder and links it in when whole.
 Outcome WriteNameless(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                      bool upperCaseTags, bool indent, std::int64_t* sourceSize, std::int64_t* resultSize)
+                      const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize)
 {
     const std::size_t slash = result.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : result.substr(0, slash);
     const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Outcome::NoNamelessFiles : Outcome::Failed;
-    if (!formatter.ReformatInto(source.c_str(), fd, sourceSize, resultSize, upperCaseTags, indent)) {
+    if (!formatter.ReformatInto(source.c_str(), fd, sourceSize, resultSize, options)) {
         const int error = errno;
         ::close(fd);
         errno = error;
@@ -93,13 +93,13 @@ int CreatePartialFile(const std::string& result, std::string& partial)
 
 /// Writes the result into a partial file of its own and renames it into place when whole.
 bool WriteThroughPartialFile(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                             bool upperCaseTags, bool indent, std::int64_t* sourceSize, std::int64_t* resultSize)
+                             const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize)
 {
     std::string partial;
     const int fd = CreatePartialFile(result, partial);
     if (fd < 0)
         return false;
-    bool ok = formatter.ReformatInto(source.c_str(), fd, sourceSize, resultSize, upperCaseTags, indent);
+    bool ok = formatter.ReformatInto(source.c_str(), fd, sourceSize, resultSize, options);
     int error = errno;
     // A result that did not reach the disk whole (a failed close included) must not look complete.
     if (::close(fd) != 0 && ok) {
@@ -118,7 +118,7 @@ bool WriteThroughPartialFile(const CHtmlFormatter& formatter, const std::string&
 } // namespace
 
 bool WriteResultFile(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                     bool upperCaseTags, bool indent, std::int64_t* sourceSize, std::int64_t* resultSize)
+                     const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize)
 {
     struct stat old;
     const bool existed = ::lstat(result.c_str(), &old) == 0;
@@ -126,10 +126,10 @@ bool WriteResultFile(const CHtmlFormatter& formatter, const std::string& source,
         errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    const Outcome outcome = WriteNameless(formatter, source, result, upperCaseTags, indent, sourceSize, resultSize);
+    const Outcome outcome = WriteNameless(formatter, source, result, options, sourceSize, resultSize);
     if (outcome == Outcome::Written ||
         (outcome == Outcome::NoNamelessFiles &&
-         WriteThroughPartialFile(formatter, source, result, upperCaseTags, indent, sourceSize, resultSize)))
+         WriteThroughPartialFile(formatter, source, result, options, sourceSize, resultSize)))
         return true;
     const int error = errno;
     if (existed)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/CHtmlFormatter.h"
+#include "engine/CleanOptions.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,6 @@ namespace bf {
 /// failure no partial file and no older result is left, and errno says why. The sizes are those
 /// the engine reports.
 bool WriteResultFile(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                     bool upperCaseTags, bool indent, std::int64_t* sourceSize, std::int64_t* resultSize);
+                     const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize);
 
 } // namespace bf

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/TagListTexts.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,14 +13,6 @@ namespace bf {
 /// it only keeps a runaway file from filling the memory (each byte of a list costs some tens of
 /// bytes of lookup tables).
 inline constexpr std::uint64_t kMaxTagListFileBytes = std::uint64_t{16} << 20;
-
-/// The three editable tag-list texts of one level, lines ended by CR LF.
-struct TagListTexts
-{
-    std::string m_strBlockTags;
-    std::string m_strFCrTags;
-    std::string m_strBCrTags;
-};
 
 /// "BlockTags_<level>.txt", "FCrTags_<level>.txt" and "BCrTags_<level>.txt", in that order.
 std::string BlockTagsFileName(int level);

@@ -260,7 +260,7 @@ TEST(CHtmlFormatterTest, NothingCarriesOverBetweenPages)
     for (const std::string_view first : {"<div><div><script>x"sv, "<!-- a"sv, "<pre"sv, "<b"sv}) {
         SCOPED_TRACE(std::string(first));
         std::string ignored;
-        f.FormatBytes(first, ignored, true, true);
+        f.FormatBytes(first, ignored, CleanOptions{.m_bUpper = true});
         ExpectFormat(f, "<div>a  b</div>", std::string("<div>\n\ta b\n</div>\n"), false, true, {0});
     }
 }

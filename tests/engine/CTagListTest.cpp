@@ -120,7 +120,7 @@ TEST(CTagListTest, ContainsReadsTwoByteCharactersByDefault)
 TEST(CTagListTest, SetTagListsFillsTheFourLists)
 {
     CHtmlFormatter f;
-    f.SetTagLists("DIV\r\nP", " TD \r\nBR\r\n", "/TD\n\nTITLE");
+    f.SetTagLists({"DIV\r\nP", " TD \r\nBR\r\n", "/TD\n\nTITLE"});
     Entries block = {"DIV", "P"};
     block.insert(block.end(), kVerbatim.begin(), kVerbatim.end());
     EXPECT_EQ(f.BlockTags().Entries(), block);
@@ -129,7 +129,7 @@ TEST(CTagListTest, SetTagListsFillsTheFourLists)
     EXPECT_EQ(f.VerbatimTags().Entries(), kVerbatim);
 
     // A final line end of the block text changes nothing, and a further call replaces everything.
-    f.SetTagLists("A\n", "", "");
+    f.SetTagLists({"A\n", "", ""});
     block = {"A"};
     block.insert(block.end(), kVerbatim.begin(), kVerbatim.end());
     EXPECT_EQ(f.BlockTags().Entries(), block);
@@ -137,7 +137,7 @@ TEST(CTagListTest, SetTagListsFillsTheFourLists)
     EXPECT_TRUE(f.BCrTags().Entries().empty());
     EXPECT_EQ(f.VerbatimTags().Entries(), kVerbatim);
 
-    f.SetTagLists("", "", "");
+    f.SetTagLists({"", "", ""});
     EXPECT_EQ(f.BlockTags().Entries(), kVerbatim);
 }
 
@@ -145,7 +145,7 @@ TEST(CTagListTest, TextsAreCopied)
 {
     CHtmlFormatter f;
     std::string text = "DIV";
-    f.SetTagLists(text, text, text);
+    f.SetTagLists({text, text, text});
     text = "XXX";
     EXPECT_TRUE(f.IsBlockTag("div"));
     EXPECT_TRUE(f.FCrTags().Contains("div"));
@@ -155,7 +155,7 @@ TEST(CTagListTest, TextsAreCopied)
 TEST(CTagListTest, BlockLookups)
 {
     CHtmlFormatter f;
-    f.SetTagLists("TABLE\n/X\n\202a", "/TR\nBR", "BR");
+    f.SetTagLists({"TABLE\n/X\n\202a", "/TR\nBR", "BR"});
     struct Case
     {
         std::string_view name;
@@ -193,7 +193,7 @@ TEST(CTagListTest, BlockLookups)
 TEST(CTagListTest, LineBreakListsCompareTheNameAsWritten)
 {
     CHtmlFormatter f;
-    f.SetTagLists("", "/TR\n!", "BR");
+    f.SetTagLists({"", "/TR\n!", "BR"});
     EXPECT_TRUE(f.BCrTags().Contains("br"));
     EXPECT_FALSE(f.BCrTags().Contains("/br"));
     EXPECT_FALSE(f.BCrTags().Contains("br/"));

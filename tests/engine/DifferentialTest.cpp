@@ -177,7 +177,10 @@ TEST(DifferentialTest, EngineMatchesTheReferenceModel)
 {
     Generator gen(20240611);
     ExpectEngineMatchesModel(
-        gen, 2000, [&](CHtmlFormatter& lists) { lists.SetTagLists(gen.ListText(), gen.ListText(), gen.ListText()); },
+        gen, 2000,
+        [&](CHtmlFormatter& lists) {
+            lists.SetTagLists({gen.ListText(), gen.ListText(), gen.ListText()});
+        },
         [&] { return gen.Page(); });
 }
 
@@ -189,7 +192,9 @@ TEST(DifferentialTest, EngineMatchesTheReferenceModelAroundTheIndentationBound)
     const auto bound = static_cast<std::size_t>(kMaxIndentTabs);
     ExpectEngineMatchesModel(
         gen, 500,
-        [&](CHtmlFormatter& lists) { lists.SetTagLists("DIV\r\n" + gen.ListText(), gen.ListText(), gen.ListText()); },
+        [&](CHtmlFormatter& lists) {
+            lists.SetTagLists({"DIV\r\n" + gen.ListText(), gen.ListText(), gen.ListText()});
+        },
         [&] { return Repeat("<div>", bound - 3 + gen.Below(6)) + gen.Page() + Repeat("</div>", gen.Below(8)); });
 }
 

@@ -43,7 +43,8 @@ std::string Around(const std::string& s, std::size_t at)
 CHtmlFormatter ExampleFormatter()
 {
     CHtmlFormatter f;
-    f.SetTagLists("HTML\r\nHEAD\r\nBODY\r\nTABLE\r\nTR\r\nDIV\r\n", "TD\r\nBR\r\n", "BR\r\n/TD\r\nTITLE\r\n/TITLE\r\n");
+    f.SetTagLists(
+        {"HTML\r\nHEAD\r\nBODY\r\nTABLE\r\nTR\r\nDIV\r\n", "TD\r\nBR\r\n", "BR\r\n/TD\r\nTITLE\r\n/TITLE\r\n"});
     return f;
 }
 
@@ -51,7 +52,7 @@ std::optional<std::string> EngineFormat(const CHtmlFormatter& formatter, std::st
                                         bool indent, std::size_t chunk)
 {
     std::string result;
-    if (!formatter.FormatBytes(source, result, upper, indent, chunk))
+    if (!formatter.FormatBytes(source, result, CleanOptions::FromFlags(upper, indent), chunk))
         return std::nullopt;
     return result;
 }

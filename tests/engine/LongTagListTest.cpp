@@ -56,7 +56,7 @@ TEST(LongTagListTest, SettingUpListsCostsMemoryInProportionToTheirSize)
                   std::ofstream("/proc/self/clear_refs") << "5"; // the peak starts from here
                   const long before = StatusKb("VmHWM");
                   CHtmlFormatter f;
-                  f.SetTagLists(block, "", "");
+                  f.SetTagLists({block, "", ""});
                   const long grownKb = StatusKb("VmHWM") - before;
                   if (grownKb > boundKb)
                       return "took " + std::to_string(grownKb) + " kB, bound " + std::to_string(boundKb) + " kB";
@@ -68,8 +68,8 @@ TEST(LongTagListTest, SettingUpListsCostsMemoryInProportionToTheirSize)
 TEST(LongTagListTest, LongListsFindTheirNames)
 {
     CHtmlFormatter f;
-    f.SetTagLists(NumberedNames("B", 200000) + "DIV\n", NumberedNames("F", 200000),
-                  "/P\n" + NumberedNames("A", 200000));
+    f.SetTagLists(
+        {NumberedNames("B", 200000) + "DIV\n", NumberedNames("F", 200000), "/P\n" + NumberedNames("A", 200000)});
     const std::string page = "<div><b199999>x</B199999><f0>y<f200000>z<p>w</p><A123456>v</div>";
     const std::string want = "<div>\n\t<b199999>\n\t\tx\n\t</b199999>\n\t<f0>y<f200000>z<p>w</p>\n\t<a123456>\n"
                              "\tv\n</div>\n";
@@ -87,7 +87,7 @@ TEST(LongTagListTest, LongListsAnswerAsTheReferenceModel)
         "<!-- c --><title>t</title><script>if (a<b) x();</script><xmp><div></xmp>",
     };
     CHtmlFormatter f;
-    f.SetTagLists(filler + "HTML\nBODY\nDIV\nTABLE\nTR\nZ17\n", "TD\nBR\n" + filler + "Z3000\n", "/TD\n!\n" + filler);
+    f.SetTagLists({filler + "HTML\nBODY\nDIV\nTABLE\nTR\nZ17\n", "TD\nBR\n" + filler + "Z3000\n", "/TD\n!\n" + filler});
     for (const std::string& page : pages) {
         SCOPED_TRACE(page);
         const auto want = ReferenceFormat(page, f, false, true);

@@ -32,7 +32,7 @@ protected:
     /// Cleans `source` into `result` with lower-case names and indentation.
     bool Reformat(const std::string& source, const std::string& result)
     {
-        return m_formatter.Reformat(source.c_str(), result.c_str(), &m_sourceSize, &m_resultSize, false, true);
+        return m_formatter.Reformat(source.c_str(), result.c_str(), &m_sourceSize, &m_resultSize, CleanOptions{});
     }
 
     ScopedTempDir m_dir;
@@ -68,6 +68,32 @@ TEST_F(ReformatFilesTest, WritesTheResultAndBothSizes)
         EXPECT_EQ(ReadBytes(m_result), c.want);
         EXPECT_EQ(m_resultSize, static_cast<std::int64_t>(c.want.size()));
         EXPECT_EQ(ReadBytes(m_source), c.page) << "the source is never changed";
+    }
+}
+
+TEST_F(ReformatFilesTest, TheTwoFlagsMeanTheOptionsTheyName)
+{
+    struct Case
+    {
+        bool upperCaseTags, indent;
+        CleanOptions options;
+        std::string_view want;
+    } cases[] = {
+        {false, true, {.m_bUpper = false, .m_bNoTab = false}, "<div>\n\t<b>x</b>\n</div>\n"},
+        {true, true, {.m_bUpper = true, .m_bNoTab = false}, "<DIV>\n\t<B>x</B>\n</DIV>\n"},
+        {false, false, {.m_bUpper = false, .m_bNoTab = true}, "<div>\n<b>x</b>\n</div>\n"},
+        {true, false, {.m_bUpper = true, .m_bNoTab = true}, "<DIV>\n<B>x</B>\n</DIV>\n"},
+    };
+    WriteBytes(m_source, "<div>\n  <b>x</b>\n</div>\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "upper " << c.upperCaseTags << " indent " << c.indent);
+        ASSERT_TRUE(m_formatter.Reformat(m_source.c_str(), m_result.c_str(), &m_sourceSize, &m_resultSize,
+                                         c.upperCaseTags, c.indent));
+        EXPECT_EQ(ReadBytes(m_result), c.want) << "the flags";
+        EXPECT_EQ(m_resultSize, static_cast<std::int64_t>(c.want.size()));
+        ASSERT_TRUE(m_formatter.Reformat(m_source.c_str(), m_result.c_str(), &m_sourceSize, &m_resultSize, c.options));
+        EXPECT_EQ(ReadBytes(m_result), c.want) << "the options";
+        EXPECT_EQ(m_resultSize, static_cast<std::int64_t>(c.want.size()));
     }
 }
 

@@ -22,7 +22,7 @@ class CBatchRunTest : public testing::Test
 {
 protected:
     /// The cleaned form of the test page with the lists and options of `m_batch`.
-    std::string Cleaned() const { return CleanedForm(m_texts, m_page, false, true); }
+    std::string Cleaned() const { return CleanedForm(m_texts, m_page, CleanOptions{}); }
 
     ScopedTempDir m_dir;
     const std::string m_path = m_dir / "page.html";
@@ -66,7 +66,7 @@ TEST_F(CBatchRunTest, PassesBothOptionsToTheEngine)
         WriteBytes(m_path, m_page);
         ASSERT_TRUE(CBatchRun(m_texts, {c.upper, c.noTab}).CleanInPlace(m_path).m_bCleaned);
         const std::string got = ReadBytes(m_path);
-        EXPECT_EQ(got, CleanedForm(m_texts, m_page, c.upper, !c.noTab));
+        EXPECT_EQ(got, CleanedForm(m_texts, m_page, {c.upper, c.noTab}));
         ++outputs[got];
     }
     EXPECT_EQ(outputs.size(), std::size(cases)) << "every option changes the page";
@@ -189,10 +189,10 @@ TEST_F(CBatchRunFromSettingsTest, UsesTheSavedOptionsAndTheListsOfTheSavedLevel)
     const Listing home = SnapshotFolder(m_home.Path());
 
     EXPECT_TRUE(CBatchRun::FromSavedSettings().CleanInPlace(m_path).m_bCleaned);
-    const std::string want = CleanedForm(CompactTagLists(), m_page, true, false);
+    const std::string want = CleanedForm(CompactTagLists(), m_page, {.m_bUpper = true, .m_bNoTab = true});
     EXPECT_EQ(ReadBytes(m_path), want);
-    EXPECT_NE(want, CleanedForm(ReadableTagLists(), m_page, true, false));
-    EXPECT_NE(want, CleanedForm(CompactTagLists(), m_page, false, true));
+    EXPECT_NE(want, CleanedForm(ReadableTagLists(), m_page, {.m_bUpper = true, .m_bNoTab = true}));
+    EXPECT_NE(want, CleanedForm(CompactTagLists(), m_page, CleanOptions{}));
     EXPECT_EQ(SnapshotFolder(m_home.Path()), home) << "a batch writes no settings, tag-list or history file";
 }
 
@@ -200,8 +200,8 @@ TEST_F(CBatchRunFromSettingsTest, WithoutSettingsCleansWithTheShippedListsOfLeve
 {
     WriteBytes(m_path, m_page);
     EXPECT_TRUE(CBatchRun::FromSavedSettings().CleanInPlace(m_path).m_bCleaned);
-    EXPECT_EQ(ReadBytes(m_path), CleanedForm(ShippedTagLists(0), m_page, false, true));
-    EXPECT_NE(ReadBytes(m_path), CleanedForm({}, m_page, false, true));
+    EXPECT_EQ(ReadBytes(m_path), CleanedForm(ShippedTagLists(0), m_page, CleanOptions{}));
+    EXPECT_NE(ReadBytes(m_path), CleanedForm({}, m_page, CleanOptions{}));
     EXPECT_EQ(SnapshotFolder(m_home.Path()), Listing{});
 }
 

@@ -64,7 +64,7 @@ protected:
     ScopedTempDir m_home{true};
     ScopedTempDir m_site;
     const std::string m_page = MakeTestPage(3, 3000);
-    const std::string m_cleaned = CleanedForm(ReadableTagLists(), m_page, false, true);
+    const std::string m_cleaned = CleanedForm(ReadableTagLists(), m_page, CleanOptions{});
     std::map<std::string, std::string> m_homeBefore;
 };
 

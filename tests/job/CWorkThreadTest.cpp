@@ -72,10 +72,10 @@ protected:
         return items;
     }
 
-    std::unique_ptr<CWorkThread> MakeJob(std::vector<WorkItem> items, Reports& reports)
+    std::unique_ptr<CWorkThread> MakeJob(std::vector<WorkItem> items, Reports& reports,
+                                         const TagListTexts& texts = kLists, const CleanOptions& options = {})
     {
-        return std::make_unique<CWorkThread>(std::move(items), kLists.m_strBlockTags, kLists.m_strFCrTags,
-                                             kLists.m_strBCrTags, false, true, reports.RowDone(), reports.JobDone());
+        return std::make_unique<CWorkThread>(std::move(items), texts, options, reports.RowDone(), reports.JobDone());
     }
 
     ScopedTempDir m_dir;
@@ -102,7 +102,7 @@ TEST_F(CWorkThreadTest, CleansTheCheckedRowsAndReportsTheirSizes)
             EXPECT_FALSE(Exists(item.m_strResult));
             continue;
         }
-        const std::string want = CleanedForm(kLists, m_pages[static_cast<std::size_t>(item.m_nRow)], false, true);
+        const std::string want = CleanedForm(kLists, m_pages[static_cast<std::size_t>(item.m_nRow)], CleanOptions{});
         EXPECT_EQ(ReadBytes(item.m_strResult), want);
         EXPECT_EQ(reports.rows[item.m_nRow], std::make_pair(true, static_cast<std::int64_t>(want.size())));
         EXPECT_TRUE(reports.readStates[item.m_nRow] == PageStateOf(item.m_strSource)) << "the page as it was read";
@@ -165,10 +165,40 @@ TEST_F(CWorkThreadTest, StopInTheMiddleFinishesTheCurrentFileOnly)
         SCOPED_TRACE(item.m_nRow);
         if (reported)
             EXPECT_EQ(ReadBytes(item.m_strResult),
-                      CleanedForm(kLists, m_pages[static_cast<std::size_t>(item.m_nRow)], false, true));
+                      CleanedForm(kLists, m_pages[static_cast<std::size_t>(item.m_nRow)], CleanOptions{}));
         else
             EXPECT_FALSE(Exists(item.m_strResult));
     }
+}
+
+TEST_F(CWorkThreadTest, CleansWithTheListsAndOptionsItWasGiven)
+{
+    const CleanOptions cases[] = {
+        {.m_bUpper = false, .m_bNoTab = false},
+        {.m_bUpper = true, .m_bNoTab = false},
+        {.m_bUpper = false, .m_bNoTab = true},
+        {.m_bUpper = true, .m_bNoTab = true},
+    };
+    const std::string page = "<html><body><div><p>one<li>two</div></body></html>";
+    const std::vector<WorkItem> items = {{0, true, m_dir / "page.html", m_dir / "~clean_page.html"}};
+    WriteBytes(items[0].m_strSource, page);
+    std::map<std::string, int> outputs;
+    for (const CleanOptions& options : cases) {
+        SCOPED_TRACE(testing::Message() << "upper " << options.m_bUpper << " noTab " << options.m_bNoTab);
+        Reports reports;
+        TagListTexts texts = kLists;
+        auto job = MakeJob(items, reports, texts, options);
+        texts = CompactTagLists(); // the job has its own copy of the lists by now
+        ASSERT_TRUE(job->Start());
+        ASSERT_TRUE(reports.WaitForJobDone());
+        job->Stop();
+        const std::string got = ReadBytes(items[0].m_strResult);
+        EXPECT_EQ(got, CleanedForm(kLists, page, options));
+        EXPECT_NE(got, CleanedForm(CompactTagLists(), page, options)) << "the lists tell in the result";
+        EXPECT_EQ(reports.rows[0], std::make_pair(true, static_cast<std::int64_t>(got.size())));
+        ++outputs[got];
+    }
+    EXPECT_EQ(outputs.size(), std::size(cases)) << "every option changes the page";
 }
 
 TEST_F(CWorkThreadTest, StoppingOrDestroyingANeverStartedJobIsHarmless)

@@ -159,12 +159,12 @@ std::string MakeTestPage(std::uint32_t seed, std::size_t bytes, bool crlf)
     return PageMaker(seed, crlf).Make(bytes);
 }
 
-std::string CleanedForm(const TagListTexts& texts, std::string_view page, bool upper, bool indent)
+std::string CleanedForm(const TagListTexts& texts, std::string_view page, const CleanOptions& options)
 {
     CHtmlFormatter formatter;
-    formatter.SetTagLists(texts.m_strBlockTags, texts.m_strFCrTags, texts.m_strBCrTags);
+    formatter.SetTagLists(texts);
     std::string result;
-    return formatter.FormatBytes(page, result, upper, indent) ? result : std::string();
+    return formatter.FormatBytes(page, result, options) ? result : std::string();
 }
 
 std::map<std::string, std::string> SnapshotFolder(const std::string& folder)

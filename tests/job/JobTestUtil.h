@@ -2,6 +2,7 @@
 // Pages, tag lists, folder snapshots and child processes shared by the job tests.
 #pragma once
 
+#include "engine/CleanOptions.h"
 #include "job/TagListFiles.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ std::string MakeTestPage(std::uint32_t seed, std::size_t bytes, bool crlf = fals
 inline constexpr std::string_view kTruncatedPage = "<html><body><p>abc\x82";
 
 /// What the engine makes of `page` with these lists and options; empty when it cannot clean it.
-std::string CleanedForm(const TagListTexts& texts, std::string_view page, bool upper, bool indent);
+std::string CleanedForm(const TagListTexts& texts, std::string_view page, const CleanOptions& options);
 
 /// Every entry of `folder` (not recursive) by name: a file's bytes, "<folder>" for a folder,
 /// "-> target" for a symbolic link and "<special>" for anything else.

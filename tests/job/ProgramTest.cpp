@@ -70,7 +70,7 @@ TEST_F(ProgramTest, ReplacesANamedFileWithoutAWindowAndWritesNoSettings)
     EXPECT_EQ(m_output, "");
     EXPECT_EQ(SnapshotFolder(m_site.Path()),
               (std::map<std::string, std::string>{
-                  {"日本語 page.html", CleanedForm(ReadableTagLists(), m_page, true, true)}}));
+                  {"日本語 page.html", CleanedForm(ReadableTagLists(), m_page, {.m_bUpper = true})}}));
     EXPECT_EQ(SnapshotFolder(m_home.Path()), home);
 }
 
@@ -83,7 +83,7 @@ TEST_F(ProgramTest, NamesWhatItCouldNotCleanAndExitsWithOne)
     EXPECT_NE(m_output.find(m_site / "bad.html"), std::string::npos) << m_output;
     EXPECT_NE(m_output.find(m_site / "missing.html"), std::string::npos) << m_output;
     EXPECT_EQ(ReadBytes(m_site / "bad.html"), kTruncatedPage);
-    EXPECT_EQ(ReadBytes(m_site / "good.htm"), CleanedForm(ReadableTagLists(), m_page, true, true));
+    EXPECT_EQ(ReadBytes(m_site / "good.htm"), CleanedForm(ReadableTagLists(), m_page, {.m_bUpper = true}));
     EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});
 }
 
@@ -105,7 +105,7 @@ TEST_F(ProgramTest, APageWhoseResultPassesTheFileSizeLimitFailsAloneAndTheRunGoe
             << m_output;
     EXPECT_EQ(ReadBytes(m_site / "large.html"), large);
     EXPECT_EQ(ReadBytes(m_site / "huge.html"), huge);
-    EXPECT_EQ(ReadBytes(m_site / "small.html"), CleanedForm(ReadableTagLists(), m_page, true, true));
+    EXPECT_EQ(ReadBytes(m_site / "small.html"), CleanedForm(ReadableTagLists(), m_page, {.m_bUpper = true}));
     EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});
 }
 
@@ -123,7 +123,7 @@ std::map<std::string, std::string> SnapshotTree(const std::string& folder, const
 
 TEST_F(ProgramTest, CleansTheFileANameWithQuotesOrBlanksNamesAndNoOther)
 {
-    const std::string cleaned = CleanedForm(ReadableTagLists(), m_page, true, true);
+    const std::string cleaned = CleanedForm(ReadableTagLists(), m_page, {.m_bUpper = true});
     const std::string precious = "precious";
     struct Case
     {
@@ -306,7 +306,7 @@ TEST_F(ProgramTest, AReplacedPageKeepsWhatItsOwnerSetOrIsLeftWithTheReason)
         {"another owner's page an ordinary user may write", {0666, 0, 0}, true, true, false, "belongs to root:"},
         {"ordinary user's own page of a group not its own", {0664, user.uid, 0}, true, true, false, "belongs to "},
     };
-    const std::string cleaned = CleanedForm(ReadableTagLists(), m_page, true, true);
+    const std::string cleaned = CleanedForm(ReadableTagLists(), m_page, {.m_bUpper = true});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if ((c.asUser || c.givesAway) && !root)

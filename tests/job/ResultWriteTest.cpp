@@ -23,15 +23,16 @@ protected:
     void SetUp() override
     {
         const TagListTexts texts = ReadableTagLists();
-        m_formatter.SetTagLists(texts.m_strBlockTags, texts.m_strFCrTags, texts.m_strBCrTags);
-        m_cleaned = CleanedForm(texts, m_page, false, true);
+        m_formatter.SetTagLists(texts);
+        m_cleaned = CleanedForm(texts, m_page, CleanOptions{});
         WriteBytes(m_source, m_page);
     }
 
     bool Write(std::int64_t* before = nullptr, std::int64_t* after = nullptr)
     {
         std::int64_t b = 0, a = 0;
-        return WriteResultFile(m_formatter, m_source, m_result, false, true, before ? before : &b, after ? after : &a);
+        return WriteResultFile(m_formatter, m_source, m_result, CleanOptions{}, before ? before : &b,
+                               after ? after : &a);
     }
 
     ScopedTempDir m_dir;

@@ -42,7 +42,7 @@ ProgramRun RunWithFaults(const std::string& program, const std::vector<std::stri
     return run;
 }
 
-JobRows RunCleaningJob(const std::vector<std::string>& paths, const TagListTexts& texts, bool upper, bool indent)
+JobRows RunCleaningJob(const std::vector<std::string>& paths, const TagListTexts& texts, const CleanOptions& options)
 {
     std::vector<WorkItem> items;
     for (std::size_t i = 0; i < paths.size(); ++i)
@@ -52,7 +52,7 @@ JobRows RunCleaningJob(const std::vector<std::string>& paths, const TagListTexts
     std::condition_variable ended;
     bool done = false;
     CWorkThread job(
-        items, texts.m_strBlockTags, texts.m_strFCrTags, texts.m_strBCrTags, upper, indent,
+        items, texts, options,
         [&](int row, bool ok, std::int64_t, const PageState& readState) {
             std::lock_guard lock(mutex);
             if (ok)

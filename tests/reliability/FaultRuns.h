@@ -3,6 +3,7 @@
 // cleaning job in this process, plus what the window's "apply all" does with its results.
 #pragma once
 
+#include "engine/CleanOptions.h"
 #include "job/PageState.h"
 #include "job/TagListFiles.h"
 
@@ -31,7 +32,7 @@ ProgramRun RunWithFaults(const std::string& program, const std::vector<std::stri
 using JobRows = std::vector<std::optional<PageState>>;
 
 /// The window's job over `paths` (every item checked) in this process, to its end.
-JobRows RunCleaningJob(const std::vector<std::string>& paths, const TagListTexts& texts, bool upper, bool indent);
+JobRows RunCleaningJob(const std::vector<std::string>& paths, const TagListTexts& texts, const CleanOptions& options);
 
 /// Puts each result reported cleaned in its source's place, as "apply all" does. How many.
 int ApplyResults(const std::vector<std::string>& paths, const JobRows& cleaned);

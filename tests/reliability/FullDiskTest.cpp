@@ -49,7 +49,7 @@ TEST_F(FullDiskTest, TheWindowsJobAndApplyAllKeepEveryPageWhole)
             SCOPED_TRACE(testing::Message() << budget << " bytes of room" << (noTmpfile ? ", no nameless files" : ""));
             m_site.Populate();
             bf_faults_set(budget, nullptr, nullptr, noTmpfile);
-            const JobRows cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), true, true);
+            const JobRows cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), {.m_bUpper = true});
             bf_faults_clear();
             Tally().faults += bf_faults_injected();
             ++Tally().runs;

@@ -44,7 +44,7 @@ TEST(PartialFileTest, IsNeverAnotherFilesNameAndNeverStays)
     const ScopedTempDir dir;
     const std::string page = dir / "c.html", other = dir / "other.txt", fixed = ResultPathOf(page) + ".part";
     const std::string original = MakeTestPage(3, 4000);
-    const std::string cleaned = CleanedForm(ReadableTagLists(), original, false, true);
+    const std::string cleaned = CleanedForm(ReadableTagLists(), original, CleanOptions{});
     g_other = other;
     enum class Plant
     {
@@ -83,7 +83,7 @@ TEST(PartialFileTest, IsNeverAnotherFilesNameAndNeverStays)
             bf_faults_set(-1, nullptr, nullptr, 1);
             bool done = false;
             if (window) {
-                const JobRows rows = RunCleaningJob({page}, ReadableTagLists(), false, true);
+                const JobRows rows = RunCleaningJob({page}, ReadableTagLists(), CleanOptions{});
                 done = rows[0].has_value() && ApplyResults({page}, rows) == 1;
             } else {
                 const BatchFileOutcome outcome = batch.CleanInPlace(page);

@@ -56,7 +56,7 @@ TEST_F(PermissionTest, DeniedPagesAndResultsAreLeftAsTheyWere)
         m_site.Populate();
         const bool write = std::strcmp(c.variable, "BF_FAULT_DENY_WRITE") == 0;
         bf_faults_set(-1, write ? nullptr : c.text.c_str(), write ? c.text.c_str() : nullptr, 0);
-        const JobRows cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), true, true);
+        const JobRows cleaned = RunCleaningJob(m_site.Paths(), ReadableTagLists(), {.m_bUpper = true});
         const int applied = ApplyResults(m_site.Paths(), cleaned);
         bf_faults_clear();
         ++Tally().runs;
@@ -94,7 +94,7 @@ TEST_F(PermissionTest, AnUnreadableSettingsFolderMeansTheDefaults)
 {
     // The batch cleans with what it could read: no tag lists, the default options. Each page is
     // still whole, in one form or the other.
-    Site site(m_folder.Path(), kPages, TagListTexts{}, false, true);
+    Site site(m_folder.Path(), kPages, TagListTexts{}, CleanOptions{});
     site.Populate();
     const ProgramRun run = RunWithFaults(ProgramPath(), site.Paths(), {{"BF_FAULT_DENY", m_home.Path()}});
     ++Tally().runs;

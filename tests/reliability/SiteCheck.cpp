@@ -13,7 +13,8 @@
 
 namespace bf::test {
 
-Site::Site(const std::string& folder, int count, const TagListTexts& texts, bool upper, bool indent) : m_folder(folder)
+Site::Site(const std::string& folder, int count, const TagListTexts& texts, const CleanOptions& options)
+    : m_folder(folder)
 {
     for (int i = 0; i < count; ++i) {
         char name[64];
@@ -26,7 +27,7 @@ Site::Site(const std::string& folder, int count, const TagListTexts& texts, bool
             const auto seed = static_cast<std::uint32_t>(i + 1);
             const std::size_t bytes = i % 37 == 7 ? 600000 : 1500 + (seed * 7919) % 40000;
             forms.original = MakeTestPage(seed, bytes, i % 2 == 0);
-            forms.cleaned = CleanedForm(texts, forms.original, upper, indent);
+            forms.cleaned = CleanedForm(texts, forms.original, options);
         }
         m_forms[name] = std::move(forms);
     }

@@ -4,6 +4,7 @@
 // complete, and nothing else has appeared.
 #pragma once
 
+#include "engine/CleanOptions.h"
 #include "job/TagListFiles.h"
 
 #include <map>
@@ -24,7 +25,7 @@ class Site
 public:
     /// `count` pages of varied sizes (a few large ones, some Japanese names, one in 41 from the
     /// 18th on that cannot be cleaned), cleaned with `texts` and the given options.
-    Site(const std::string& folder, int count, const TagListTexts& texts, bool upper, bool indent);
+    Site(const std::string& folder, int count, const TagListTexts& texts, const CleanOptions& options);
 
     const std::string& Folder() const { return m_folder; }
     const std::vector<std::string>& Names() const { return m_names; }

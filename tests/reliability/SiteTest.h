@@ -19,7 +19,7 @@ namespace bf::test {
 class SiteTest : public testing::Test
 {
 protected:
-    explicit SiteTest(int pages) : m_site(m_folder.Path(), pages, ReadableTagLists(), true, true) {}
+    explicit SiteTest(int pages) : m_site(m_folder.Path(), pages, ReadableTagLists(), {.m_bUpper = true}) {}
 
     void SetUp() override;
     void TearDown() override;

@@ -45,13 +45,13 @@ protected:
             case 1: {
                 const std::string page = MakeTestPage(static_cast<std::uint32_t>(900 + i), 3000);
                 WriteBytes(path, page);
-                m_site.Expect(i, {page, CleanedForm(ReadableTagLists(), page, false, true)});
+                m_site.Expect(i, {page, CleanedForm(ReadableTagLists(), page, CleanOptions{})});
                 break;
             }
             case 2: {
                 const std::string half = m_site.FormsOf(i).original.substr(0, m_site.FormsOf(i).original.size() / 2);
                 WriteBytes(path, half);
-                m_site.Expect(i, {half, CleanedForm(ReadableTagLists(), half, false, true)});
+                m_site.Expect(i, {half, CleanedForm(ReadableTagLists(), half, CleanOptions{})});
                 if (m_site.FormsOf(i).cleaned.empty())
                     failing.push_back(i);
                 break;
@@ -62,7 +62,7 @@ protected:
     }
 
     ScopedTempDir m_folder;
-    Site m_site{m_folder.Path(), kPages, ReadableTagLists(), false, true};
+    Site m_site{m_folder.Path(), kPages, ReadableTagLists(), CleanOptions{}};
 };
 
 TEST_F(VanishTest, TheWindowsJobCleansWhatIsThereWhenItsTurnComes)
@@ -70,7 +70,7 @@ TEST_F(VanishTest, TheWindowsJobCleansWhatIsThereWhenItsTurnComes)
     m_site.Populate();
     const std::vector<std::string> listed = m_site.Paths();
     const std::vector<std::size_t> failing = ChangeAfterListing();
-    const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
+    const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), CleanOptions{});
     ++Tally().runs;
     Tally().faults += static_cast<long long>(failing.size());
     for (const std::size_t i : failing)
@@ -103,7 +103,7 @@ TEST_F(VanishTest, AnEditSavedAfterTheRunIsNotOverwrittenByApplyAll)
 {
     m_site.Populate();
     const std::vector<std::string> listed = m_site.Paths();
-    const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
+    const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), CleanOptions{});
     ++Tally().runs;
     // Saved by an editor a moment after the run (later than the file system's clock tick).
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -176,7 +176,7 @@ TEST_F(VanishTest, ASaveMadeWhileTheWindowsJobReadsThePageKeepsBothFiles)
         g_changedContent = "<p>saved by the user while the window cleaned it</p>\n";
         g_saveArmed = true;
         bf_faults_on_open_for_reading(&SaveThePageAsItIsRead);
-        const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), false, true);
+        const JobRows cleaned = RunCleaningJob(listed, ReadableTagLists(), CleanOptions{});
         bf_faults_on_open_for_reading(nullptr);
         ++Tally().runs;
         ++Tally().faults;

@@ -44,10 +44,10 @@ TEST(WriteNothingTest, EveryWriterGivesUpAtTheFirstWriteThatTakesNothing)
     WriteBytes(large, largePage);
     const TagListTexts texts = ReadableTagLists();
     CHtmlFormatter formatter;
-    formatter.SetTagLists(texts.m_strBlockTags, texts.m_strFCrTags, texts.m_strBCrTags);
+    formatter.SetTagLists(texts);
     const auto clean = [&](const std::string& page) {
         std::int64_t sourceSize = 0, resultSize = 0;
-        return WriteResultFile(formatter, page, ResultPathOf(page), true, true, &sourceSize, &resultSize);
+        return WriteResultFile(formatter, page, ResultPathOf(page), {.m_bUpper = true}, &sourceSize, &resultSize);
     };
     const Writer writers[] = {
         {"bytes written whole",

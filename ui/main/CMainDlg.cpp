@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/main/CMainDlg.h"
 
+#include "engine/CleanOptions.h"
+#include "engine/TagListTexts.h"
 #include "job/CWorkThread.h"
 #include "job/FolderHistory.h"
 #include "job/PageFiles.h"
@@ -291,7 +293,17 @@ void CMainDlg::LoadTagLists(int level)
 void CMainDlg::SaveTagLists()
 {
     DoDataExchange(true);
-    bf::SaveTagLists(m_nTagLevel, {m_strBlockTags, m_strFCrTags, m_strBCrTags});
+    bf::SaveTagLists(m_nTagLevel, TagTexts());
+}
+
+TagListTexts CMainDlg::TagTexts() const
+{
+    return {m_strBlockTags, m_strFCrTags, m_strBCrTags};
+}
+
+CleanOptions CMainDlg::Options() const
+{
+    return {m_bUpper, m_bNoTab};
 }
 
 void CMainDlg::OnTagEditChange()
@@ -469,8 +481,7 @@ void CMainDlg::OnStartStop()
             },
             Qt::QueuedConnection);
     };
-    m_pWorkThread = std::make_unique<CWorkThread>(std::move(items), m_strBlockTags, m_strFCrTags, m_strBCrTags,
-                                                  m_bUpper, !m_bNoTab, rowDone, jobDone);
+    m_pWorkThread = std::make_unique<CWorkThread>(std::move(items), TagTexts(), Options(), rowDone, jobDone);
     if (!m_pWorkThread->Start()) {
         m_pWorkThread.reset();
         CMessageBoxes::Warning(this, Utf8("クリーニングを開始できませんでした。　　"));

@@ -18,7 +18,9 @@ class QTimer;
 
 namespace bf {
 class CWorkThread;
+struct CleanOptions;
 struct PageState;
+struct TagListTexts;
 } // namespace bf
 
 namespace bf::ui {
@@ -120,6 +122,9 @@ private:
     void SaveWindowSize();
     void LoadTagLists(int level);
     void SaveTagLists();
+    /// The three tag-list texts and the options as the members hold them.
+    TagListTexts TagTexts() const;
+    CleanOptions Options() const;
     bool ConfirmSaveTagLists();
 
     // Members bound to controls, in the order of the bindings.

@@ -203,8 +203,7 @@ private:
     void Act(Action action);
 
     std::vector<std::string> m_pages;
-    bool m_bUpper = false;
-    bool m_bIndent = true;
+    bf::CleanOptions m_options;
 };
 
 void tst_CMainRun::init()
@@ -221,8 +220,7 @@ void tst_CMainRun::cleanup()
 
 void tst_CMainRun::ListPages(int count, std::size_t bytes, bool upper, bool noTab)
 {
-    m_bUpper = upper;
-    m_bIndent = !noTab;
+    m_options = {upper, noTab};
     bf::test::WriteTagListFiles(m_home->Path(), 0, bf::test::ReadableTagLists());
     bf::test::MakeTree(Tree(), {});
     for (int i = 0; i < count; ++i) {
@@ -244,7 +242,7 @@ void tst_CMainRun::ListPages(int count, std::size_t bytes, bool upper, bool noTa
 
 std::string tst_CMainRun::Cleaned(int row) const
 {
-    return bf::test::CleanedForm(bf::test::ReadableTagLists(), m_pages.at(row), m_bUpper, m_bIndent);
+    return bf::test::CleanedForm(bf::test::ReadableTagLists(), m_pages.at(row), m_options);
 }
 
 QStringList tst_CMainRun::AfterTexts() const

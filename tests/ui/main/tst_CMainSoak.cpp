@@ -107,7 +107,7 @@ void tst_CMainSoak::roundsLeaveNothingBehind()
 
         // Each round cleans what the one before left.
         for (int i = 0; i < kPages; ++i) {
-            expected[i] = bf::test::CleanedForm(lists, expected[i], false, true);
+            expected[i] = bf::test::CleanedForm(lists, expected[i], bf::CleanOptions{});
             QVERIFY(!expected[i].empty());
             QVERIFY2(bf::test::ReadBytes(paths[i]) == expected[i], At(round, paths[i]));
         }
