@@ -4,142 +4,133 @@
 #include "engine/CTagList.h"
 
 #include <algorithm>
+#include <cstring>
+#include <set>
 
 namespace bf {
 
-std::uint32_t CTagIndex::Hash(std::string_view folded)
+namespace {
+
+using FoldedSet = std::set<std::string, std::less<>>;
+
+FoldedSet FoldedEntries(const CTagList& list, PageEncoding enc)
 {
-    std::uint32_t h = 2166136261u; // FNV-1a: tag names are short
-    for (unsigned char c : folded)
-        h = (h ^ c) * 16777619u;
-    return h;
+    FoldedSet folded;
+    for (const std::string& entry : list.Entries())
+        folded.insert(FoldTagName(entry, enc));
+    return folded;
 }
 
-void CTagIndex::Insert(Table& table, const std::string& folded, std::uint8_t bit)
+/// The traits of a folded name, from the folded entries of the four lists.
+std::uint8_t TraitsOf(std::string_view name, const FoldedSet& block, const FoldedSet& fcr, const FoldedSet& bcr,
+                      const FoldedSet& verbatim)
 {
-    for (std::size_t i = Hash(folded) & table.mask;; i = (i + 1) & table.mask) {
-        if (table.keys[i].empty()) {
-            table.keys[i] = folded;
-            table.bits[i] = bit;
-            return;
-        }
-        if (table.keys[i] == folded) {
-            table.bits[i] |= bit;
-            return;
-        }
-    }
+    const bool closing = name.starts_with('/');
+    const bool isBlock = block.contains(closing ? name.substr(1) : name);
+    std::uint8_t traits = 0;
+    if (isBlock || fcr.contains(name))
+        traits |= kTagBreakBefore;
+    if (isBlock || bcr.contains(name))
+        traits |= kTagBreakAfter;
+    if (isBlock)
+        traits |= closing ? kTagCloses : kTagOpens;
+    if (verbatim.contains(name))
+        traits |= kTagVerbatim;
+    return traits;
 }
 
-std::uint8_t CTagIndex::Bits(const Table& table, std::string_view folded)
+} // namespace
+
+CTagIndex::Slot CTagIndex::KeyOf(std::string_view folded)
 {
-    if (folded.empty() || folded.size() > table.longest)
-        return 0;
-    for (std::size_t i = Hash(folded) & table.mask;; i = (i + 1) & table.mask) {
-        const std::string& key = table.keys[i];
-        if (key.empty())
-            return 0;
-        if (key == folded)
-            return table.bits[i];
+    unsigned char bytes[16] = {};
+    std::memcpy(bytes, folded.data(), std::min<std::size_t>(folded.size(), sizeof bytes));
+    Slot key;
+    std::memcpy(&key.lo, bytes, 8);
+    std::memcpy(&key.hi, bytes + 8, 8);
+    key.size = static_cast<std::uint32_t>(folded.size());
+    return key;
+}
+
+std::size_t CTagIndex::Hash(const Slot& key)
+{
+    const std::uint64_t h = (key.lo * 0x9E3779B97F4A7C15ull) ^ (key.hi * 0xC2B2AE3D27D4EB4Full) ^ key.size;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block, const CTagList& fcr,
+                           const CTagList& bcr, const CTagList& verbatim)
+{
+    const FoldedSet blocks = FoldedEntries(block, enc), fcrs = FoldedEntries(fcr, enc), bcrs = FoldedEntries(bcr, enc),
+                    verbatims = FoldedEntries(verbatim, enc);
+    // A name has traits only when it is an entry, or "/" and a block entry; the "/" is a single
+    // byte in every encoding, so it folds on its own.
+    FoldedSet names = blocks;
+    for (const FoldedSet* set : {&fcrs, &bcrs, &verbatims})
+        names.insert(set->begin(), set->end());
+    for (const std::string& name : blocks)
+        names.insert("/" + name);
+    std::size_t cells = 16;
+    while (cells < names.size() * 4) // at most a quarter full: probes stay short, a slot stays free
+        cells *= 2;
+    table.cells.assign(cells, Slot());
+    table.arena.clear();
+    table.mask = cells - 1;
+    table.longest = 0;
+    for (const std::string& name : names) {
+        Slot key = KeyOf(name);
+        key.traits = TraitsOf(name, blocks, fcrs, bcrs, verbatims);
+        if (key.traits == 0)
+            continue;
+        key.offset = static_cast<std::uint32_t>(table.arena.size());
+        table.arena += name;
+        table.longest = std::max(table.longest, name.size());
+        std::size_t i = Hash(key) & table.mask;
+        while (table.cells[i].size != 0)
+            i = (i + 1) & table.mask;
+        table.cells[i] = key;
     }
 }
 
 void CTagIndex::Build(const CTagList& block, const CTagList& fcr, const CTagList& bcr, const CTagList& verbatim)
 {
-    const std::pair<const CTagList*, Bit> lists[] = {
-        {&block, kBlock}, {&fcr, kFcr}, {&bcr, kBcr}, {&verbatim, kVerbatim}};
-    std::size_t entries = 0;
-    for (const auto& [list, bit] : lists)
-        entries += list->Entries().size();
-    std::size_t slots = 16;
-    while (slots < entries * 4) // at most a quarter full: probes stay short, one slot stays free
-        slots *= 2;
-    for (PageEncoding enc : {PageEncoding::TwoByte, PageEncoding::ShiftJis, PageEncoding::Utf8}) {
-        Table& table = m_byEncoding[static_cast<std::size_t>(enc)];
-        table.keys.assign(slots, std::string());
-        table.bits.assign(slots, 0);
-        table.mask = slots - 1;
-        table.longest = 0;
-        for (const auto& [list, bit] : lists) {
-            for (const std::string& entry : list->Entries()) {
-                Insert(table, FoldTagName(entry, enc), bit);
-                table.longest = std::max(table.longest, entry.size());
-            }
-        }
-        BuildKeys(enc, block, {&block, &fcr, &bcr, &verbatim});
-    }
+    for (PageEncoding enc : {PageEncoding::TwoByte, PageEncoding::ShiftJis, PageEncoding::Utf8})
+        BuildTable(m_byEncoding[static_cast<std::size_t>(enc)], enc, block, fcr, bcr, verbatim);
 }
 
-void CTagIndex::BuildKeys(PageEncoding enc, const CTagList& block, const std::vector<const CTagList*>& lists)
+std::uint8_t CTagIndex::Find(const Table& table, std::string_view folded)
 {
-    // A name has traits only when it is an entry or "/" and a block entry; the "/" is a single
-    // byte in every encoding, so it folds on its own.
-    std::vector<std::string> names;
-    for (const CTagList* list : lists) {
-        for (const std::string& entry : list->Entries())
-            names.push_back(FoldTagName(entry, enc));
+    const Slot key = KeyOf(folded);
+    for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
+        const Slot& slot = table.cells[i];
+        if (slot.size == 0)
+            return 0;
+        if (slot.size == key.size && slot.lo == key.lo && slot.hi == key.hi &&
+            (key.size <= 16 || table.arena.compare(slot.offset + 16, key.size - 16, folded.substr(16)) == 0))
+            return slot.traits;
     }
-    for (const std::string& entry : block.Entries())
-        names.push_back("/" + FoldTagName(entry, enc));
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    // Only names that fold byte by byte are looked up by key; under the two-byte rules such a
-    // name has no byte from 0x80 up, so it can never equal an entry that has one.
-    // The fast way never looks up a name with a byte below 14 either.
-    std::erase_if(names, [enc](const std::string& name) {
-        return name.size() > CTagKeyTable::kMaxBytes || std::any_of(name.begin(), name.end(), [enc](char c) {
-                   const auto b = static_cast<unsigned char>(c);
-                   return b < 14 || (b >= 0x80 && enc != PageEncoding::Utf8);
-               });
-    });
-    std::vector<std::pair<TagKey, std::uint8_t>> keyed;
-    std::string scratch;
-    for (const std::string& name : names) {
-        const std::uint8_t bits = Classify(name, enc, scratch);
-        if (bits != 0)
-            keyed.emplace_back(tagkey::FoldedKeyOf(name.data(), name.size()), bits);
-    }
-    m_keysByEncoding[static_cast<std::size_t>(enc)].Build(keyed);
 }
 
-std::uint8_t CTagIndex::ToBits(const TagTraits& traits)
-{
-    std::uint8_t bits = 0;
-    if (traits.block || traits.fcr)
-        bits |= kTagBreakBefore;
-    if (traits.block || traits.bcr)
-        bits |= kTagBreakAfter;
-    if (traits.blockOpen)
-        bits |= kTagOpens;
-    if (traits.blockClose)
-        bits |= kTagCloses;
-    if (traits.verbatim)
-        bits |= kTagVerbatim;
-    return bits;
-}
-
-TagTraits CTagIndex::Lookup(std::string_view name, PageEncoding enc, std::string& folded) const
+std::uint8_t CTagIndex::Traits(std::string_view name, PageEncoding enc) const
 {
     const Table& table = m_byEncoding[static_cast<std::size_t>(enc)];
-    TagTraits traits;
-    // Longer than every entry (and than "/" + every entry): matches nothing, so a huge name
-    // costs no copy.
-    if (name.size() > table.longest + 1)
-        return traits;
-    folded.assign(name);
-    RecaseTagName(folded, true, enc);
-    const std::uint8_t whole = Bits(table, folded);
-    traits.fcr = (whole & kFcr) != 0;
-    traits.bcr = (whole & kBcr) != 0;
-    traits.verbatim = (whole & kVerbatim) != 0;
-    if (!folded.empty() && folded.front() == '/') {
-        // The "/" is a single-byte character in every encoding, so the rest folds the same alone.
-        traits.blockClose = (Bits(table, std::string_view(folded).substr(1)) & kBlock) != 0;
-        traits.block = traits.blockClose;
-    } else {
-        traits.blockOpen = (whole & kBlock) != 0;
-        traits.block = traits.blockOpen;
+    // Longer than every name with traits: a huge name costs no copy.
+    if (name.empty() || name.size() > table.longest)
+        return 0;
+    // Nearly every name is short ASCII, or UTF-8, whose characters of several bytes never change
+    // case: such a name folds byte by byte.
+    char folded[64];
+    if (name.size() <= sizeof folded) {
+        bool bytewise = true;
+        for (std::size_t i = 0; i < name.size(); ++i) {
+            const auto b = static_cast<unsigned char>(name[i]);
+            bytewise = bytewise && (b < 0x80 || enc == PageEncoding::Utf8);
+            folded[i] = static_cast<char>(static_cast<unsigned>(b - 'a') < 26 ? b - 0x20 : b);
+        }
+        if (bytewise)
+            return Find(table, std::string_view(folded, name.size()));
     }
-    return traits;
+    return Find(table, FoldTagName(name, enc));
 }
 
 } // namespace bf

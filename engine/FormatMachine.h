@@ -1,0 +1,529 @@
+// SPDX-License-Identifier: MIT
+// The rules of the reformatter as one state machine: a function per state (text, tag name,
+// inside a tag, comment, verbatim content, verbatim tag), each stating its rules once, over the
+// scanner, which finds the next byte that matters and copies the runs between in bulk. Compiled
+// once per instruction set (FormatMachine*.cpp); only the scanner's lanes differ.
+#pragma once
+
+#include "engine/ByteScanner.h"
+#include "engine/FormatState.h"
+#include "engine/Indentation.h"
+#include "engine/PageEncoding.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace bf {
+
+template <class V>
+class FormatMachine
+{
+public:
+    /// Runs the rules over [p, end) as CFormatPass::Process does.
+    static const std::uint8_t* Run(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
+    {
+        FormatMachine m(s, p, end, last);
+        while (m.m_p < m.m_end) {
+            if (m.m_o > m.m_stepLimit)
+                m.Flush();
+            if (!m.Step())
+                break;
+        }
+        m.Save();
+        return m.m_failed || s.sink.Failed() ? nullptr : m.m_p;
+    }
+
+private:
+    using Scan = scan::Scanner<V>;
+    // What ends a run of characters that take one rule, in each state.
+    using TextStops = scan::ByteSet<'<', '\t', '\r', '\n'>;
+    using NameStops = scan::ByteSet<' ', '\t', '\n', '>', '-', '\r'>;
+    using TagStops = scan::ByteSet<'>', '\t', '\r', '\n'>;
+    using CommentStops = scan::ByteSet<'>', ' ', '\t', '\r', '\n'>;
+    using VerbatimTextStops = scan::ByteSet<'<', '\r'>;
+    using VerbatimTagStops = scan::ByteSet<'>', '\r'>;
+    using CrLfVerbatimTextStops = scan::ByteSet<'<', '\r', '\n'>;
+    using CrLfVerbatimTagStops = scan::ByteSet<'>', '\r', '\n'>;
+
+    /// A step writes at most this many bytes besides its run and what goes through FormatState::Put.
+    static constexpr std::ptrdiff_t kStepRoom = 128;
+    /// Names up to this size are written within the step's room.
+    static constexpr std::size_t kShortName = 64;
+    static_assert(kMaxIndentTabs + 2 + 1 + kShortName <= kStepRoom);
+    static_assert(FormatState::kSlackBytes >= 32, "a run's last block and a step's last bytes fit in the slack");
+
+    FormatMachine(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
+        : m_s(s), m_p(p), m_end(end), m_last(last), m_twoByte(s.encoding != PageEncoding::Utf8), m_mode(s.mode),
+          m_verbatim(s.verbatim), m_textSeen(s.textSeen), m_suppressBlank(s.suppressBlank),
+          m_atLineStart(s.atLineStart), m_needIndent(s.needIndent), m_traits(s.traits), m_depth(s.depth)
+    {
+        std::memcpy(&m_lineEnd, s.crlf ? "\r\n" : "\n\n", 2); // two bytes always stored, one kept for LF
+        Reload(s.block + s.used);
+    }
+
+    void Save()
+    {
+        m_s.used = static_cast<std::size_t>(m_o - m_s.block);
+        m_s.mode = m_mode;
+        m_s.verbatim = m_verbatim;
+        m_s.textSeen = m_textSeen;
+        m_s.suppressBlank = m_suppressBlank;
+        m_s.atLineStart = m_atLineStart;
+        m_s.needIndent = m_needIndent;
+        m_s.traits = m_traits;
+        m_s.depth = m_depth;
+    }
+
+    /// One event or run in the current state; false when the rest must wait for more input (or
+    /// the page ended inside a two-byte character).
+    [[gnu::always_inline]] bool Step()
+    {
+        switch (m_mode) {
+        case FormatMode::Text:
+            return m_verbatim ? VerbatimTextState() : TextState();
+        case FormatMode::Name:
+            return NameState();
+        case FormatMode::Tag:
+            return m_verbatim ? VerbatimTagState() : TagState();
+        case FormatMode::Comment:
+            return CommentState();
+        }
+        return false;
+    }
+
+    // ---- The states ----
+
+    [[gnu::always_inline]] bool TextState()
+    {
+        std::uint8_t b = *m_p;
+        if (m_suppressBlank && scan::BlanksAndLineFeeds::kTable[b]) {
+            // Blanks vanish, and so does every line feed but one that ends a line of text.
+            m_p = Scan::SkipBlanks(m_p, m_end, !LineOfText());
+            if (m_p == m_end)
+                return true;
+            b = *m_p;
+        }
+        switch (b) {
+        case '<':
+            StartTag();
+            break;
+        case '\r':
+            break;
+        case '\n':
+            if (LineOfText()) {
+                m_needIndent = m_suppressBlank = m_atLineStart = true;
+                LineBreak();
+            }
+            break;
+        case '\t':
+            SqueezedBlank();
+            break;
+        default:
+            return OtherRun<TextStops, true>(true);
+        }
+        ++m_p;
+        return true;
+    }
+
+    [[gnu::always_inline]] bool NameState()
+    {
+        const std::uint8_t* q = m_p;
+        if (m_suppressBlank) {
+            // No character of the name yet.
+            const std::uint8_t b = *q;
+            if (b == '>') {
+                EndTag();
+                ++m_p;
+                return true;
+            }
+            if (scan::BlanksAndLineFeeds::kTable[b]) {
+                BlanksBeforeName();
+                return true;
+            }
+            const std::size_t n = CharAt(q); // any other character begins the name, "-" too
+            if (n == 0)
+                return false;
+            q += n;
+            m_suppressBlank = false;
+        }
+        for (;;) {
+            q = Scan::template Find<NameStops>(q, m_end, m_twoByte);
+            if (q == m_end || *q < 0x80)
+                break;
+            const std::size_t n = CharAt(q);
+            if (n == 0)
+                break;
+            q += n;
+        }
+        const std::string_view run(reinterpret_cast<const char*>(m_p), static_cast<std::size_t>(q - m_p));
+        m_p = q;
+        if (q == m_end || *q >= 0x80 || *q == '\r') {
+            // The name goes on: after more input, or after a CR, which is dropped.
+            m_s.tagName.append(run);
+            if (q != m_end && *q == '\r')
+                ++m_p;
+            return q == m_end || *q == '\r';
+        }
+        // A blank, line feed, ">" or "-" ends the name; the next step takes it in the new state.
+        if (m_s.tagName.empty()) {
+            CompleteName(run);
+        } else {
+            m_s.tagName.append(run);
+            CompleteName(m_s.tagName);
+        }
+        return true;
+    }
+
+    [[gnu::always_inline]] bool TagState()
+    {
+        const std::uint8_t b = *m_p;
+        switch (b) {
+        case '>':
+            EndTag();
+            break;
+        case '\r':
+            break;
+        case ' ':
+            if (!m_suppressBlank) // a single space leads the run of what follows it
+                return OtherRun<TagStops, true>(false);
+            [[fallthrough]];
+        case '\t':
+        case '\n':
+            // Between attributes blanks and line feeds squeeze to one space.
+            if (m_suppressBlank) {
+                m_p = Scan::SkipBlanks(m_p, m_end, true);
+                return true;
+            }
+            SqueezedBlank();
+            break;
+        default:
+            return OtherRun<TagStops, true>(false);
+        }
+        ++m_p;
+        return true;
+    }
+
+    [[gnu::always_inline]] bool CommentState()
+    {
+        switch (*m_p) {
+        case '>':
+            EndTag();
+            break;
+        case '\r':
+            break;
+        case '\n':
+            // Line breaks stay, and the indentation is due after them.
+            m_needIndent = m_suppressBlank = m_atLineStart = true;
+            LineBreak();
+            break;
+        case ' ':
+        case '\t':
+            // Every blank is written as a space of its own.
+            m_suppressBlank = true;
+            m_atLineStart = false;
+            *m_o++ = ' ';
+            break;
+        default:
+            return OtherRun<CommentStops, false>(false);
+        }
+        ++m_p;
+        return true;
+    }
+
+    [[gnu::always_inline]] bool VerbatimTextState()
+    {
+        switch (*m_p) {
+        case '<':
+            StartTag();
+            break;
+        default:
+            return VerbatimByte() ||
+                   (m_s.crlf ? VerbatimRun<CrLfVerbatimTextStops>() : VerbatimRun<VerbatimTextStops>());
+        }
+        ++m_p;
+        return true;
+    }
+
+    [[gnu::always_inline]] bool VerbatimTagState()
+    {
+        switch (*m_p) {
+        case '>':
+            EndTag();
+            break;
+        default:
+            return VerbatimByte() || (m_s.crlf ? VerbatimRun<CrLfVerbatimTagStops>() : VerbatimRun<VerbatimTagStops>());
+        }
+        ++m_p;
+        return true;
+    }
+
+    // ---- The rules the states share ----
+
+    /// A line feed in text survives only at the end of a line that holds text.
+    bool LineOfText() const { return m_textSeen && !m_atLineStart; }
+
+    /// A blank outside comments and verbatim blocks: one space, and none after it.
+    void SqueezedBlank()
+    {
+        if (!m_suppressBlank) {
+            m_suppressBlank = true;
+            m_atLineStart = false;
+            *m_o++ = ' ';
+        }
+    }
+
+    /// Inside a verbatim block CR bytes are dropped and line feeds written as the page's line end.
+    /// True when the byte at m_p was one of them, and is taken.
+    bool VerbatimByte()
+    {
+        if (*m_p == '\r') {
+            ++m_p;
+            return true;
+        }
+        if (*m_p == '\n' && m_s.crlf) {
+            LineBreak();
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+
+    /// Blanks and line feeds between "<" and the name: dropped, but kept inside a verbatim block,
+    /// where they are written with the "<" once the name is complete.
+    void BlanksBeforeName()
+    {
+        if (!m_verbatim) {
+            m_p = Scan::SkipBlanks(m_p, m_end, true);
+            return;
+        }
+        const std::uint8_t b = *m_p++;
+        if (b == '\n')
+            m_s.pending.append(m_s.crlf ? "\r\n" : "\n");
+        else if (b != '\r')
+            m_s.pending.push_back(static_cast<char>(b));
+    }
+
+    /// Characters that take the rule of any other character, as one run that ends at `Stops`:
+    /// a single space among them with `Squeeze` (the run then leaves suppressBlank as it ends).
+    /// `text` when they count as text of the page, outside tags.
+    template <class Stops, bool Squeeze>
+    [[gnu::always_inline]] bool OtherRun(bool text)
+    {
+        // A space leads a run only while suppressBlank is false, hence with no indentation due.
+        if (m_needIndent) {
+            Indent();
+            m_needIndent = false;
+        }
+        bool blank = m_suppressBlank;
+        const std::uint8_t* const from = m_p;
+        m_p = CopyChars<Stops, Squeeze>(m_p, blank);
+        if (m_p == from)
+            return Stalled();
+        if (text && (m_p - from > 1 || *from != ' '))
+            m_textSeen = true;
+        m_atLineStart = false;
+        m_suppressBlank = Squeeze && blank;
+        return true;
+    }
+
+    /// The content of a verbatim block, copied as it stands. Blanks in the run leave suppressBlank
+    /// alone where other characters clear it; clearing it for the whole run is safe, because
+    /// inside a verbatim block nothing reads it before a "<" or ">" sets it again.
+    template <class Stops>
+    [[gnu::always_inline]] bool VerbatimRun()
+    {
+        bool blank = false;
+        const std::uint8_t* const from = m_p;
+        m_p = CopyChars<Stops, false>(m_p, blank);
+        if (m_p == from)
+            return Stalled();
+        m_suppressBlank = false;
+        return true;
+    }
+
+    void StartTag()
+    {
+        m_textSeen = false;
+        m_mode = FormatMode::Name;
+        m_suppressBlank = true;
+        m_traits = 0;
+        m_s.tagName.clear();
+        m_s.pending.clear();
+    }
+
+    void EndTag()
+    {
+        if (m_mode == FormatMode::Name) {
+            // No name character came before the ">": the "<" is kept all the same.
+            m_o = m_s.PutTagOpen(m_o, {}, false);
+            Reload(m_o);
+        }
+        *m_o++ = '>';
+        if (!m_verbatim && (m_traits & kTagBreakAfter)) {
+            m_needIndent = m_atLineStart = true;
+            LineBreak();
+        }
+        m_mode = FormatMode::Text;
+        m_textSeen = false;
+        m_suppressBlank = true;
+    }
+
+    void CompleteName(std::string_view name)
+    {
+        const PageEncoding enc = m_s.encoding;
+        bool recase = true;
+        if (m_verbatim) {
+            // Only the awaited closing tag ends the block; other tags are content, as written.
+            recase = TagNamesEqual(name, m_s.awaitedEndTag, enc);
+            if (recase) {
+                m_verbatim = false;
+                m_s.awaitedEndTag.clear();
+                --m_depth;
+                Indent();
+                m_traits = m_s.index.Traits(name, enc);
+            }
+            m_mode = FormatMode::Tag;
+        } else {
+            m_traits = m_s.index.Traits(name, enc);
+            if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
+                LineBreak();
+                m_needIndent = true;
+            }
+            if (m_traits & kTagCloses)
+                --m_depth;
+            if (m_needIndent)
+                Indent();
+            if (m_traits & kTagOpens)
+                ++m_depth;
+            if (m_traits & kTagVerbatim) {
+                m_verbatim = true;
+                m_s.awaitedEndTag.assign(1, '/').append(name);
+            }
+            m_mode = name == "!" ? FormatMode::Comment : FormatMode::Tag;
+        }
+        WriteTagOpen(name, recase);
+        m_suppressBlank = m_needIndent = m_atLineStart = false;
+    }
+
+    // ---- Characters ----
+
+    /// The length of the character at `p`, or 0 when `m_end` cuts it off: then the rest waits for
+    /// more input, or the page ends inside it. Under UTF-8 every byte goes alone: no byte of a
+    /// longer character equals one that the rules look at.
+    std::size_t CharAt(const std::uint8_t* p)
+    {
+        if (!m_twoByte || *p < 0x80)
+            return 1;
+        const std::size_t n = CharLengthAt(p, m_end, m_s.encoding);
+        if (n == 0 && m_last)
+            m_failed = true; // the trail byte of the last character is missing
+        return n;
+    }
+
+    /// No progress: the character at m_p is cut off.
+    bool Stalled()
+    {
+        CharAt(m_p);
+        return false;
+    }
+
+    /// Copies the run from `p` of characters outside `Stops` (see Scanner::CopyRun); under the
+    /// two-byte rules a trail byte may look like anything, so those characters are stepped over
+    /// whole.
+    template <class Stops, bool Squeeze>
+    [[gnu::always_inline]] const std::uint8_t* CopyChars(const std::uint8_t* p, bool& blank)
+    {
+        for (;;) {
+            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, m_twoByte, blank);
+            if (!m_twoByte)
+                return p;
+            const std::uint8_t* const from = p;
+            while (p < m_end && *p >= 0x80 && m_runLimit - m_o >= 2) {
+                const std::size_t n = CharLengthAt(p, m_end, m_s.encoding);
+                if (n == 0)
+                    break;
+                m_o[0] = static_cast<char>(p[0]); // n is 1 or 2
+                m_o[1] = static_cast<char>(p[1 % n]);
+                m_o += n;
+                p += n;
+            }
+            if (p == from)
+                return p;
+            blank = false;
+        }
+    }
+
+    // ---- Output ----
+
+    void Reload(char* o)
+    {
+        m_o = o;
+        m_stepLimit = m_s.block + FormatState::kBlockBytes - kStepRoom;
+        m_runLimit = m_s.block + FormatState::kBlockBytes + FormatState::kSlackBytes - 32;
+    }
+
+    void Flush() { Reload(m_s.Flush(m_o)); }
+
+    void LineBreak()
+    {
+        std::memcpy(m_o, &m_lineEnd, 2);
+        m_o += m_s.crlf ? 2 : 1;
+    }
+
+    /// The indentation copies all of the bound's tabs and keeps as many as are due.
+    void Indent()
+    {
+        if (!m_s.indent)
+            return;
+        std::memcpy(m_o, kIndentTabs.data(), kMaxIndentTabs);
+        m_o += IndentTabsFor(m_depth);
+    }
+
+    /// "<" and the name; short ASCII names (and UTF-8 ones) are re-cased byte by byte here.
+    void WriteTagOpen(std::string_view name, bool recase)
+    {
+        if (m_s.pending.empty() && name.size() <= kShortName) {
+            char* o = m_o;
+            *o++ = '<';
+            const bool upper = m_s.upperCaseTags;
+            unsigned high = 0;
+            for (const char c : name) {
+                const auto b = static_cast<std::uint8_t>(c);
+                high |= b;
+                *o++ = static_cast<char>(!recase ? b
+                                         : upper ? (static_cast<unsigned>(b - 'a') < 26 ? b - 0x20 : b)
+                                                 : (static_cast<unsigned>(b - 'A') < 26 ? b + 0x20 : b));
+            }
+            if (!recase || !m_twoByte || high < 0x80) {
+                m_o = o;
+                return;
+            }
+        }
+        Reload(m_s.PutTagOpen(m_o, name, recase));
+    }
+
+    FormatState& m_s;
+    const std::uint8_t* m_p;
+    const std::uint8_t* const m_end;
+    const bool m_last;
+    const bool m_twoByte; ///< characters of two bytes whose trail byte may be any byte
+    bool m_failed = false;
+    std::uint16_t m_lineEnd = 0;
+    char* m_o = nullptr;
+    char* m_stepLimit = nullptr; ///< a step begins at or below it
+    char* m_runLimit = nullptr;  ///< runs stop here, in the block's slack
+
+    // The state of the rules, in locals while the machine runs.
+    FormatMode m_mode;
+    bool m_verbatim;
+    bool m_textSeen;
+    bool m_suppressBlank;
+    bool m_atLineStart;
+    bool m_needIndent;
+    std::uint8_t m_traits;
+    std::int64_t m_depth;
+};
+
+} // namespace bf
