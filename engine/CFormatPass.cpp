@@ -49,9 +49,11 @@ char* FormatState::Flush(char* o)
 
 char* FormatState::Put(char* o, const char* data, std::size_t size)
 {
+    if (size == 0)
+        return o; // `data` may be null then
     for (;;) {
         const std::size_t filled = static_cast<std::size_t>(o - block);
-        const std::size_t room = filled < kBlockBytes ? kBlockBytes - filled : 0;
+        const std::size_t room = filled < blockBytes ? blockBytes - filled : 0;
         if (size <= room) {
             std::memcpy(o, data, size);
             return o + size;

@@ -5,36 +5,35 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 namespace bf {
 
 namespace {
 
-using FoldedSet = std::set<std::string, std::less<>>;
-
-FoldedSet FoldedEntries(const CTagList& list, PageEncoding enc)
+// Which lists hold a folded name, while the table is built: the block list also marks "/" and
+// the entry, the name of its closing tag.
+enum Member : std::uint8_t
 {
-    FoldedSet folded;
-    for (const std::string& entry : list.Entries())
-        folded.insert(FoldTagName(entry, enc));
-    return folded;
-}
+    kInBlock = 1,
+    kInFcr = 2,
+    kInBcr = 4,
+    kInVerbatim = 8,
+    kClosesBlock = 16,
+};
 
-/// The traits of a folded name, from the folded entries of the four lists.
-std::uint8_t TraitsOf(std::string_view name, const FoldedSet& block, const FoldedSet& fcr, const FoldedSet& bcr,
-                      const FoldedSet& verbatim)
+/// The traits of a folded name from the lists that hold it.
+std::uint8_t TraitsOf(std::string_view name, std::uint8_t member)
 {
     const bool closing = name.starts_with('/');
-    const bool isBlock = block.contains(closing ? name.substr(1) : name);
+    const bool isBlock = (member & (closing ? kClosesBlock : kInBlock)) != 0;
     std::uint8_t traits = 0;
-    if (isBlock || fcr.contains(name))
+    if (isBlock || (member & kInFcr))
         traits |= kTagBreakBefore;
-    if (isBlock || bcr.contains(name))
+    if (isBlock || (member & kInBcr))
         traits |= kTagBreakAfter;
     if (isBlock)
         traits |= closing ? kTagCloses : kTagOpens;
-    if (verbatim.contains(name))
+    if (member & kInVerbatim)
         traits |= kTagVerbatim;
     return traits;
 }
@@ -58,44 +57,70 @@ std::size_t CTagIndex::Hash(const Slot& key)
     return static_cast<std::size_t>(h ^ (h >> 29));
 }
 
+CTagIndex::Slot& CTagIndex::SlotFor(Table& table, const std::string& folded)
+{
+    const Slot key = KeyOf(folded);
+    for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
+        Slot& slot = table.cells[i];
+        if (slot.size == 0) {
+            slot = key;
+            slot.offset = static_cast<std::uint32_t>(table.arena.size());
+            table.arena += folded;
+            table.longest = std::max(table.longest, folded.size());
+            return slot;
+        }
+        if (slot.size == key.size && slot.lo == key.lo && slot.hi == key.hi &&
+            table.arena.compare(slot.offset, slot.size, folded) == 0)
+            return slot;
+    }
+}
+
 void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block, const CTagList& fcr,
                            const CTagList& bcr, const CTagList& verbatim)
 {
-    const FoldedSet blocks = FoldedEntries(block, enc), fcrs = FoldedEntries(fcr, enc), bcrs = FoldedEntries(bcr, enc),
-                    verbatims = FoldedEntries(verbatim, enc);
-    // A name has traits only when it is an entry, or "/" and a block entry; the "/" is a single
-    // byte in every encoding, so it folds on its own.
-    FoldedSet names = blocks;
-    for (const FoldedSet* set : {&fcrs, &bcrs, &verbatims})
-        names.insert(set->begin(), set->end());
-    for (const std::string& name : blocks)
-        names.insert("/" + name);
+    const std::pair<const CTagList*, Member> lists[] = {
+        {&block, kInBlock}, {&fcr, kInFcr}, {&bcr, kInBcr}, {&verbatim, kInVerbatim}};
+    std::size_t names = block.Entries().size(); // the closing tags of the block tags too
+    for (const auto& [list, member] : lists)
+        names += list->Entries().size();
     std::size_t cells = 16;
-    while (cells < names.size() * 4) // at most a quarter full: probes stay short, a slot stays free
+    while (cells < names * 4) // at most a quarter full: probes stay short, a slot stays free
         cells *= 2;
     table.cells.assign(cells, Slot());
     table.arena.clear();
     table.mask = cells - 1;
     table.longest = 0;
-    for (const std::string& name : names) {
-        Slot key = KeyOf(name);
-        key.traits = TraitsOf(name, blocks, fcrs, bcrs, verbatims);
-        if (key.traits == 0)
-            continue;
-        key.offset = static_cast<std::uint32_t>(table.arena.size());
-        table.arena += name;
-        table.longest = std::max(table.longest, name.size());
-        std::size_t i = Hash(key) & table.mask;
-        while (table.cells[i].size != 0)
-            i = (i + 1) & table.mask;
-        table.cells[i] = key;
+    // The cells gather which lists hold each name first, in their traits; then the traits are
+    // worked out. The "/" is a single byte in every encoding, so it folds on its own.
+    std::string folded;
+    for (const auto& [list, member] : lists) {
+        for (const std::string& entry : list->Entries()) {
+            folded = FoldTagName(entry, enc);
+            SlotFor(table, folded).traits |= member;
+            if (member == kInBlock)
+                SlotFor(table, "/" + folded).traits |= kClosesBlock;
+        }
+    }
+    for (Slot& slot : table.cells) {
+        if (slot.size != 0)
+            slot.traits = TraitsOf(std::string_view(table.arena).substr(slot.offset, slot.size), slot.traits);
     }
 }
 
 void CTagIndex::Build(const CTagList& block, const CTagList& fcr, const CTagList& bcr, const CTagList& verbatim)
 {
-    for (PageEncoding enc : {PageEncoding::TwoByte, PageEncoding::ShiftJis, PageEncoding::Utf8})
-        BuildTable(m_byEncoding[static_cast<std::size_t>(enc)], enc, block, fcr, bcr, verbatim);
+    bool ascii = true;
+    for (const CTagList* list : {&block, &fcr, &bcr, &verbatim}) {
+        for (const std::string& entry : list->Entries())
+            ascii = ascii && std::all_of(entry.begin(), entry.end(), [](char c) { return (c & 0x80) == 0; });
+    }
+    m_tables.resize(ascii ? 1 : 3);
+    for (PageEncoding enc : {PageEncoding::TwoByte, PageEncoding::ShiftJis, PageEncoding::Utf8}) {
+        const auto i = static_cast<std::size_t>(enc);
+        m_tableOf[i] = ascii ? 0 : i;
+        if (!ascii || i == 0)
+            BuildTable(m_tables[m_tableOf[i]], enc, block, fcr, bcr, verbatim);
+    }
 }
 
 std::uint8_t CTagIndex::Find(const Table& table, std::string_view folded)
@@ -113,7 +138,7 @@ std::uint8_t CTagIndex::Find(const Table& table, std::string_view folded)
 
 std::uint8_t CTagIndex::Traits(std::string_view name, PageEncoding enc) const
 {
-    const Table& table = m_byEncoding[static_cast<std::size_t>(enc)];
+    const Table& table = m_tables[m_tableOf[static_cast<std::size_t>(enc)]];
     // Longer than every name with traits: a huge name costs no copy.
     if (name.empty() || name.size() > table.longest)
         return 0;

@@ -58,10 +58,15 @@ private:
     static Slot KeyOf(std::string_view folded);
     static std::size_t Hash(const Slot& key);
     static std::uint8_t Find(const Table& table, std::string_view folded);
+    /// The slot of `folded`, added if it is not there yet.
+    static Slot& SlotFor(Table& table, const std::string& folded);
     static void BuildTable(Table& table, PageEncoding enc, const CTagList& block, const CTagList& fcr,
                            const CTagList& bcr, const CTagList& verbatim);
 
-    std::array<Table, 3> m_byEncoding;
+    /// One table per page encoding, or one for all when no entry has a byte from 0x80 up: such
+    /// entries fold alike in every encoding.
+    std::vector<Table> m_tables;
+    std::array<std::size_t, 3> m_tableOf{};
 };
 
 } // namespace bf

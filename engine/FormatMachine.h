@@ -82,11 +82,11 @@ private:
     {
         switch (m_mode) {
         case FormatMode::Text:
-            return m_verbatim ? VerbatimTextState() : TextState();
+            return m_verbatim ? VerbatimState<'<', VerbatimTextStops, CrLfVerbatimTextStops>() : TextState();
         case FormatMode::Name:
             return NameState();
         case FormatMode::Tag:
-            return m_verbatim ? VerbatimTagState() : TagState();
+            return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
         case FormatMode::Comment:
             return CommentState();
         }
@@ -232,29 +232,16 @@ private:
         return true;
     }
 
-    [[gnu::always_inline]] bool VerbatimTextState()
+    /// Inside a verbatim block: its content up to the "<" of a tag, or a tag up to its ">".
+    template <char Boundary, class Stops, class CrLfStops>
+    [[gnu::always_inline]] bool VerbatimState()
     {
-        switch (*m_p) {
-        case '<':
+        if (*m_p != Boundary)
+            return VerbatimContent<Stops, CrLfStops>();
+        if constexpr (Boundary == '<')
             StartTag();
-            break;
-        default:
-            return VerbatimByte() ||
-                   (m_s.crlf ? VerbatimRun<CrLfVerbatimTextStops>() : VerbatimRun<VerbatimTextStops>());
-        }
-        ++m_p;
-        return true;
-    }
-
-    [[gnu::always_inline]] bool VerbatimTagState()
-    {
-        switch (*m_p) {
-        case '>':
+        else
             EndTag();
-            break;
-        default:
-            return VerbatimByte() || (m_s.crlf ? VerbatimRun<CrLfVerbatimTagStops>() : VerbatimRun<VerbatimTagStops>());
-        }
         ++m_p;
         return true;
     }
@@ -274,20 +261,23 @@ private:
         }
     }
 
-    /// Inside a verbatim block CR bytes are dropped and line feeds written as the page's line end.
-    /// True when the byte at m_p was one of them, and is taken.
-    bool VerbatimByte()
+    /// Inside a verbatim block everything is copied as it stands, but CR bytes are dropped and
+    /// line feeds written as the page's line end. `Stops` end a run with LF line ends, `CrLfStops`
+    /// with CR LF ones.
+    template <class Stops, class CrLfStops>
+    [[gnu::always_inline]] bool VerbatimContent()
     {
         if (*m_p == '\r') {
             ++m_p;
             return true;
         }
-        if (*m_p == '\n' && m_s.crlf) {
-            LineBreak();
-            ++m_p;
-            return true;
-        }
-        return false;
+        if (!m_s.crlf)
+            return VerbatimRun<Stops>();
+        if (*m_p != '\n')
+            return VerbatimRun<CrLfStops>();
+        LineBreak();
+        ++m_p;
+        return true;
     }
 
     /// Blanks and line feeds between "<" and the name: dropped, but kept inside a verbatim block,
@@ -460,8 +450,8 @@ private:
     void Reload(char* o)
     {
         m_o = o;
-        m_stepLimit = m_s.block + FormatState::kBlockBytes - kStepRoom;
-        m_runLimit = m_s.block + FormatState::kBlockBytes + FormatState::kSlackBytes - 32;
+        m_stepLimit = m_s.block + m_s.blockBytes - kStepRoom;
+        m_runLimit = m_s.block + m_s.blockBytes + FormatState::kSlackBytes - 32;
     }
 
     void Flush() { Reload(m_s.Flush(m_o)); }

@@ -28,7 +28,9 @@ enum class FormatMode : std::uint8_t
 /// machine (FormatMachine.h) works on a copy of the flags and writes them back when it returns.
 struct FormatState
 {
-    FormatState(const CTagIndex& tagIndex, CResultSink& resultSink) : index(tagIndex), sink(resultSink) {}
+    FormatState(const CTagIndex& tagIndex, CResultSink& resultSink)
+        : index(tagIndex), sink(resultSink), blockBytes(resultSink.BlockBytes())
+    {}
 
     /// Copies `size` bytes to the result through the sink's blocks, from the write position `o`
     /// in the current block; returns the new write position.
@@ -38,11 +40,11 @@ struct FormatState
     /// Writes "<", the blanks kept before the name, and `name`, re-cased when `recase` says so.
     char* PutTagOpen(char* o, std::string_view name, bool recase);
 
-    static constexpr std::size_t kBlockBytes = CResultSink::kBlockBytes;
     static constexpr std::size_t kSlackBytes = CResultSink::kSlackBytes;
 
     const CTagIndex& index;
     CResultSink& sink;
+    const std::size_t blockBytes; ///< the sink's
     bool upperCaseTags = false;
     bool indent = true;
     bool crlf = false;
