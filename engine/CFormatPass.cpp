@@ -7,7 +7,7 @@
 namespace bf {
 
 CFormatPass::CFormatPass(const CTagIndex& index, const Settings& settings, CResultSink& sink)
-    : m_state(index, sink), m_machine(MachineFor(settings.lanes))
+    : m_state(index, sink), m_machine(MachineFor(settings.lanes, settings.encoding))
 {
     m_state.upperCaseTags = settings.upperCaseTags;
     m_state.indent = settings.indent;
@@ -84,10 +84,10 @@ bool LanesAvailable(ScanLanes lanes)
     case ScanLanes::Scalar:
         return true;
     case ScanLanes::Sse2:
-        return Sse2FormatMachine() != nullptr;
+        return Sse2FormatMachine(true) != nullptr;
     case ScanLanes::Avx2:
 #if defined(__x86_64__)
-        return Avx2FormatMachine() != nullptr && __builtin_cpu_supports("avx2");
+        return Avx2FormatMachine(true) != nullptr && __builtin_cpu_supports("avx2");
 #else
         return false;
 #endif
@@ -95,23 +95,24 @@ bool LanesAvailable(ScanLanes lanes)
     return false;
 }
 
-FormatMachineRun MachineFor(ScanLanes lanes)
+FormatMachineRun MachineFor(ScanLanes lanes, PageEncoding encoding)
 {
+    const bool twoByte = encoding != PageEncoding::Utf8;
     if (lanes != ScanLanes::Best && LanesAvailable(lanes)) {
         switch (lanes) {
         case ScanLanes::Scalar:
-            return ScalarFormatMachine();
+            return ScalarFormatMachine(twoByte);
         case ScanLanes::Sse2:
-            return Sse2FormatMachine();
+            return Sse2FormatMachine(twoByte);
         default:
-            return Avx2FormatMachine();
+            return Avx2FormatMachine(twoByte);
         }
     }
     for (ScanLanes widest : {ScanLanes::Avx2, ScanLanes::Sse2}) {
         if (LanesAvailable(widest))
-            return MachineFor(widest);
+            return MachineFor(widest, encoding);
     }
-    return ScalarFormatMachine();
+    return ScalarFormatMachine(twoByte);
 }
 
 } // namespace bf

@@ -40,37 +40,27 @@ std::uint8_t TraitsOf(std::string_view name, std::uint8_t member)
 
 } // namespace
 
-CTagIndex::Slot CTagIndex::KeyOf(std::string_view folded)
+ShortName CTagIndex::KeyOf(std::string_view folded)
 {
-    unsigned char bytes[16] = {};
-    std::memcpy(bytes, folded.data(), std::min<std::size_t>(folded.size(), sizeof bytes));
-    Slot key;
-    std::memcpy(&key.lo, bytes, 8);
-    std::memcpy(&key.hi, bytes + 8, 8);
+    // A longer name keeps its first bytes in the key, and its whole size.
+    ShortName key = ShortName::Copy(folded.data(), std::min(folded.size(), ShortName::kMaxBytes));
     key.size = static_cast<std::uint32_t>(folded.size());
     return key;
 }
 
-std::size_t CTagIndex::Hash(const Slot& key)
-{
-    const std::uint64_t h = (key.lo * 0x9E3779B97F4A7C15ull) ^ (key.hi * 0xC2B2AE3D27D4EB4Full) ^ key.size;
-    return static_cast<std::size_t>(h ^ (h >> 29));
-}
-
 CTagIndex::Slot& CTagIndex::SlotFor(Table& table, const std::string& folded)
 {
-    const Slot key = KeyOf(folded);
+    const ShortName key = KeyOf(folded);
     for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
         Slot& slot = table.cells[i];
-        if (slot.size == 0) {
-            slot = key;
+        if (slot.key.size == 0) {
+            slot.key = key;
             slot.offset = static_cast<std::uint32_t>(table.arena.size());
             table.arena += folded;
             table.longest = std::max(table.longest, folded.size());
             return slot;
         }
-        if (slot.size == key.size && slot.lo == key.lo && slot.hi == key.hi &&
-            table.arena.compare(slot.offset, slot.size, folded) == 0)
+        if (slot.key == key && table.arena.compare(slot.offset, key.size, folded) == 0)
             return slot;
     }
 }
@@ -102,8 +92,8 @@ void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block
         }
     }
     for (Slot& slot : table.cells) {
-        if (slot.size != 0)
-            slot.traits = TraitsOf(std::string_view(table.arena).substr(slot.offset, slot.size), slot.traits);
+        if (slot.key.size != 0)
+            slot.traits = TraitsOf(std::string_view(table.arena).substr(slot.offset, slot.key.size), slot.traits);
     }
 }
 
@@ -125,36 +115,24 @@ void CTagIndex::Build(const CTagList& block, const CTagList& fcr, const CTagList
 
 std::uint8_t CTagIndex::Find(const Table& table, std::string_view folded)
 {
-    const Slot key = KeyOf(folded);
+    const ShortName key = KeyOf(folded);
+    if (folded.size() <= ShortName::kMaxBytes)
+        return Probe(table, key);
     for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
         const Slot& slot = table.cells[i];
-        if (slot.size == 0)
+        if (slot.key.size == 0)
             return 0;
-        if (slot.size == key.size && slot.lo == key.lo && slot.hi == key.hi &&
-            (key.size <= 16 || table.arena.compare(slot.offset + 16, key.size - 16, folded.substr(16)) == 0))
+        if (slot.key == key && table.arena.compare(slot.offset, key.size, folded) == 0)
             return slot.traits;
     }
 }
 
-std::uint8_t CTagIndex::Traits(std::string_view name, PageEncoding enc) const
+std::uint8_t CTagIndex::TraitsOfLong(std::string_view name, PageEncoding enc) const
 {
     const Table& table = m_tables[m_tableOf[static_cast<std::size_t>(enc)]];
     // Longer than every name with traits: a huge name costs no copy.
     if (name.empty() || name.size() > table.longest)
         return 0;
-    // Nearly every name is short ASCII, or UTF-8, whose characters of several bytes never change
-    // case: such a name folds byte by byte.
-    char folded[64];
-    if (name.size() <= sizeof folded) {
-        bool bytewise = true;
-        for (std::size_t i = 0; i < name.size(); ++i) {
-            const auto b = static_cast<unsigned char>(name[i]);
-            bytewise = bytewise && (b < 0x80 || enc == PageEncoding::Utf8);
-            folded[i] = static_cast<char>(static_cast<unsigned>(b - 'a') < 26 ? b - 0x20 : b);
-        }
-        if (bytewise)
-            return Find(table, std::string_view(folded, name.size()));
-    }
     return Find(table, FoldTagName(name, enc));
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/PageEncoding.h"
+#include "engine/ShortName.h"
 
 #include <array>
 #include <cstddef>
@@ -34,15 +35,32 @@ public:
 
     /// The TagTrait set of `name` as written (a leading "/" marks a closing tag), reading it as
     /// characters of `enc`.
-    std::uint8_t Traits(std::string_view name, PageEncoding enc) const;
+    std::uint8_t Traits(std::string_view name, PageEncoding enc) const
+    {
+        if (name.size() <= ShortName::kMaxBytes) {
+            const ShortName key = ShortName::Copy(name.data(), name.size());
+            // Under UTF-8 the bytes of longer characters never change case.
+            if (key.Ascii() || enc == PageEncoding::Utf8)
+                return Traits(key.Recased<true>(), enc);
+        }
+        return TraitsOfLong(name, enc);
+    }
+
+    /// The same for a short name already folded byte by byte: ASCII, or read as UTF-8.
+    std::uint8_t Traits(const ShortName& folded, PageEncoding enc) const
+    {
+        const Table& table = m_tables[m_tableOf[static_cast<std::size_t>(enc)]];
+        if (folded.size == 0 || folded.size > table.longest)
+            return 0;
+        return Probe(table, folded);
+    }
 
 private:
-    /// The first 16 bytes of a folded name, zero past its end; the rest, if any, in the arena.
+    /// A folded name, of which the first 16 bytes are the key (size 0: a free slot); the whole
+    /// name in the arena.
     struct Slot
     {
-        std::uint64_t lo = 0;
-        std::uint64_t hi = 0;
-        std::uint32_t size = 0; ///< 0: a free slot
+        ShortName key;
         std::uint32_t offset = 0;
         std::uint8_t traits = 0;
     };
@@ -55,8 +73,27 @@ private:
         std::size_t longest = 0;
     };
 
-    static Slot KeyOf(std::string_view folded);
-    static std::size_t Hash(const Slot& key);
+    static std::size_t Hash(const ShortName& key)
+    {
+        const std::uint64_t h = (key.lo * 0x9E3779B97F4A7C15ull) ^ (key.hi * 0xC2B2AE3D27D4EB4Full) ^ key.size;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    /// The traits of the folded name `key` of at most ShortName::kMaxBytes bytes.
+    static std::uint8_t Probe(const Table& table, const ShortName& key)
+    {
+        for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
+            const Slot& slot = table.cells[i];
+            if (slot.key == key)
+                return slot.traits;
+            if (slot.key.size == 0)
+                return 0;
+        }
+    }
+
+    /// Any name, folded character by character.
+    std::uint8_t TraitsOfLong(std::string_view name, PageEncoding enc) const;
+    static ShortName KeyOf(std::string_view folded);
     static std::uint8_t Find(const Table& table, std::string_view folded);
     /// The slot of `folded`, added if it is not there yet.
     static Slot& SlotFor(Table& table, const std::string& folded);

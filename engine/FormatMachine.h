@@ -9,6 +9,7 @@
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
+#include "engine/ShortName.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +18,9 @@
 
 namespace bf {
 
-template <class V>
+/// `V`: the scanner's lanes. `TwoByte`: the page's characters of two bytes may have any byte as
+/// their trail byte, so they are stepped over whole; under UTF-8 every byte goes alone.
+template <class V, bool TwoByte>
 class FormatMachine
 {
 public:
@@ -49,15 +52,15 @@ private:
 
     /// A step writes at most this many bytes besides its run and what goes through FormatState::Put.
     static constexpr std::ptrdiff_t kStepRoom = 128;
-    /// Names up to this size are written within the step's room.
-    static constexpr std::size_t kShortName = 64;
-    static_assert(kMaxIndentTabs + 2 + 1 + kShortName <= kStepRoom);
+    // A tag's steps: a line break, the indentation, "<" and a short name, then ">" and a line break.
+    static_assert(2 + kMaxIndentTabs + 1 + ShortName::kMaxBytes + 1 + 2 <= kStepRoom);
     static_assert(FormatState::kSlackBytes >= 32, "a run's last block and a step's last bytes fit in the slack");
 
     FormatMachine(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
-        : m_s(s), m_p(p), m_end(end), m_last(last), m_twoByte(s.encoding != PageEncoding::Utf8), m_mode(s.mode),
-          m_verbatim(s.verbatim), m_textSeen(s.textSeen), m_suppressBlank(s.suppressBlank),
-          m_atLineStart(s.atLineStart), m_needIndent(s.needIndent), m_traits(s.traits), m_depth(s.depth)
+        : m_s(s), m_p(p), m_end(end), m_last(last), m_enc(s.encoding), m_crlf(s.crlf), m_indent(s.indent),
+          m_upper(s.upperCaseTags), m_lineEndSize(s.crlf ? 2 : 1), m_mode(s.mode), m_verbatim(s.verbatim),
+          m_textSeen(s.textSeen), m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart),
+          m_needIndent(s.needIndent), m_traits(s.traits), m_depth(s.depth)
     {
         std::memcpy(&m_lineEnd, s.crlf ? "\r\n" : "\n\n", 2); // two bytes always stored, one kept for LF
         Reload(s.block + s.used);
@@ -95,7 +98,17 @@ private:
 
     // ---- The states ----
 
+    /// Text, and the tags within it: the state keeps the machine while it lasts and room remains.
     [[gnu::always_inline]] bool TextState()
+    {
+        do {
+            if (!TextEvent())
+                return false;
+        } while (m_p != m_end && m_o <= m_stepLimit && m_mode == FormatMode::Text && !m_verbatim);
+        return true;
+    }
+
+    [[gnu::always_inline]] bool TextEvent()
     {
         std::uint8_t b = *m_p;
         if (m_suppressBlank && scan::BlanksAndLineFeeds::kTable[b]) {
@@ -107,8 +120,10 @@ private:
         }
         switch (b) {
         case '<':
+            // A tag's steps follow each other at once, within the room of one step.
             StartTag();
-            break;
+            ++m_p;
+            return m_p == m_end || NameState();
         case '\r':
             break;
         case '\n':
@@ -149,7 +164,7 @@ private:
             m_suppressBlank = false;
         }
         for (;;) {
-            q = Scan::template Find<NameStops>(q, m_end, m_twoByte);
+            q = Scan::template Find<NameStops>(q, m_end, TwoByte);
             if (q == m_end || *q < 0x80)
                 break;
             const std::size_t n = CharAt(q);
@@ -168,12 +183,13 @@ private:
         }
         // A blank, line feed, ">" or "-" ends the name; the next step takes it in the new state.
         if (m_s.tagName.empty()) {
-            CompleteName(run);
+            CompleteName(run, m_end - q >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes));
         } else {
             m_s.tagName.append(run);
-            CompleteName(m_s.tagName);
+            CompleteName(m_s.tagName, false);
+            m_s.tagName.clear();
         }
-        return true;
+        return m_mode != FormatMode::Tag || m_verbatim || TagState();
     }
 
     [[gnu::always_inline]] bool TagState()
@@ -187,7 +203,7 @@ private:
             break;
         case ' ':
             if (!m_suppressBlank) // a single space leads the run of what follows it
-                return OtherRun<TagStops, true>(false);
+                return TagRun();
             [[fallthrough]];
         case '\t':
         case '\n':
@@ -199,9 +215,21 @@ private:
             SqueezedBlank();
             break;
         default:
-            return OtherRun<TagStops, true>(false);
+            return TagRun();
         }
         ++m_p;
+        return true;
+    }
+
+    /// Attributes, and the tag's ">" when it follows them.
+    [[gnu::always_inline]] bool TagRun()
+    {
+        if (!OtherRun<TagStops, true>(false))
+            return false;
+        if (m_p != m_end && *m_p == '>') {
+            EndTag();
+            ++m_p;
+        }
         return true;
     }
 
@@ -249,10 +277,10 @@ private:
     // ---- The rules the states share ----
 
     /// A line feed in text survives only at the end of a line that holds text.
-    bool LineOfText() const { return m_textSeen && !m_atLineStart; }
+    [[gnu::always_inline]] bool LineOfText() const { return m_textSeen && !m_atLineStart; }
 
     /// A blank outside comments and verbatim blocks: one space, and none after it.
-    void SqueezedBlank()
+    [[gnu::always_inline]] void SqueezedBlank()
     {
         if (!m_suppressBlank) {
             m_suppressBlank = true;
@@ -271,7 +299,7 @@ private:
             ++m_p;
             return true;
         }
-        if (!m_s.crlf)
+        if (!m_crlf)
             return VerbatimRun<Stops>();
         if (*m_p != '\n')
             return VerbatimRun<CrLfStops>();
@@ -290,7 +318,7 @@ private:
         }
         const std::uint8_t b = *m_p++;
         if (b == '\n')
-            m_s.pending.append(m_s.crlf ? "\r\n" : "\n");
+            m_s.pending.append(m_crlf ? "\r\n" : "\n");
         else if (b != '\r')
             m_s.pending.push_back(static_cast<char>(b));
     }
@@ -333,17 +361,16 @@ private:
         return true;
     }
 
-    void StartTag()
+    [[gnu::always_inline]] void StartTag()
     {
         m_textSeen = false;
         m_mode = FormatMode::Name;
         m_suppressBlank = true;
         m_traits = 0;
-        m_s.tagName.clear();
-        m_s.pending.clear();
+        // The name and the blanks before it are empty here: they are emptied where they are used.
     }
 
-    void EndTag()
+    [[gnu::always_inline]] void EndTag()
     {
         if (m_mode == FormatMode::Name) {
             // No name character came before the ">": the "<" is kept all the same.
@@ -351,49 +378,56 @@ private:
             Reload(m_o);
         }
         *m_o++ = '>';
-        if (!m_verbatim && (m_traits & kTagBreakAfter)) {
-            m_needIndent = m_atLineStart = true;
-            LineBreak();
-        }
+        const bool breakAfter = !m_verbatim && (m_traits & kTagBreakAfter);
+        LineBreak(breakAfter);
+        m_needIndent = m_needIndent || breakAfter;
+        m_atLineStart = m_atLineStart || breakAfter;
         m_mode = FormatMode::Text;
         m_textSeen = false;
         m_suppressBlank = true;
     }
 
-    void CompleteName(std::string_view name)
+    /// `inBlock` when 16 bytes from the name's start can be read.
+    [[gnu::always_inline]] void CompleteName(std::string_view name, bool inBlock)
     {
-        const PageEncoding enc = m_s.encoding;
+        // A short name that the encoding reads byte by byte is loaded once, for its lookup and its copy.
+        ShortName raw;
+        const bool bytewise = inBlock && name.size() <= ShortName::kMaxBytes &&
+                              ((raw = ShortName::Load(name.data(), name.size())).Ascii() || !TwoByte);
         bool recase = true;
         if (m_verbatim) {
             // Only the awaited closing tag ends the block; other tags are content, as written.
-            recase = TagNamesEqual(name, m_s.awaitedEndTag, enc);
+            recase = TagNamesEqual(name, m_s.awaitedEndTag, m_enc);
             if (recase) {
                 m_verbatim = false;
                 m_s.awaitedEndTag.clear();
                 --m_depth;
                 Indent();
-                m_traits = m_s.index.Traits(name, enc);
+                m_traits = m_s.index.Traits(name, m_enc);
             }
             m_mode = FormatMode::Tag;
         } else {
-            m_traits = m_s.index.Traits(name, enc);
-            if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
-                LineBreak();
-                m_needIndent = true;
-            }
-            if (m_traits & kTagCloses)
-                --m_depth;
-            if (m_needIndent)
-                Indent();
-            if (m_traits & kTagOpens)
-                ++m_depth;
+            m_traits = bytewise ? m_s.index.Traits(raw.Recased<true>(), m_enc) : m_s.index.Traits(name, m_enc);
+            // The traits of the next tag are hard to guess: these rules take no branches.
+            const bool breakBefore = (m_traits & kTagBreakBefore) && !m_atLineStart;
+            LineBreak(breakBefore);
+            m_needIndent = m_needIndent || breakBefore;
+            m_depth -= (m_traits & kTagCloses) ? 1 : 0;
+            Indent(m_needIndent);
+            m_depth += (m_traits & kTagOpens) ? 1 : 0;
             if (m_traits & kTagVerbatim) {
                 m_verbatim = true;
                 m_s.awaitedEndTag.assign(1, '/').append(name);
             }
-            m_mode = name == "!" ? FormatMode::Comment : FormatMode::Tag;
+            m_mode = name.size() == 1 && name[0] == '!' ? FormatMode::Comment : FormatMode::Tag;
         }
-        WriteTagOpen(name, recase);
+        if (bytewise && m_s.pending.empty()) {
+            *m_o = '<';
+            (!recase ? raw : m_upper ? raw.Recased<true>() : raw.Recased<false>()).Store(m_o + 1);
+            m_o += 1 + name.size();
+        } else {
+            Reload(m_s.PutTagOpen(m_o, name, recase));
+        }
         m_suppressBlank = m_needIndent = m_atLineStart = false;
     }
 
@@ -402,18 +436,18 @@ private:
     /// The length of the character at `p`, or 0 when `m_end` cuts it off: then the rest waits for
     /// more input, or the page ends inside it. Under UTF-8 every byte goes alone: no byte of a
     /// longer character equals one that the rules look at.
-    std::size_t CharAt(const std::uint8_t* p)
+    [[gnu::always_inline]] std::size_t CharAt(const std::uint8_t* p)
     {
-        if (!m_twoByte || *p < 0x80)
+        if (!TwoByte || *p < 0x80)
             return 1;
-        const std::size_t n = CharLengthAt(p, m_end, m_s.encoding);
+        const std::size_t n = CharLengthAt(p, m_end, m_enc);
         if (n == 0 && m_last)
             m_failed = true; // the trail byte of the last character is missing
         return n;
     }
 
     /// No progress: the character at m_p is cut off.
-    bool Stalled()
+    [[gnu::always_inline]] bool Stalled()
     {
         CharAt(m_p);
         return false;
@@ -426,12 +460,12 @@ private:
     [[gnu::always_inline]] const std::uint8_t* CopyChars(const std::uint8_t* p, bool& blank)
     {
         for (;;) {
-            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, m_twoByte, blank);
-            if (!m_twoByte)
+            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, TwoByte, blank);
+            if constexpr (!TwoByte)
                 return p;
             const std::uint8_t* const from = p;
             while (p < m_end && *p >= 0x80 && m_runLimit - m_o >= 2) {
-                const std::size_t n = CharLengthAt(p, m_end, m_s.encoding);
+                const std::size_t n = CharLengthAt(p, m_end, m_enc);
                 if (n == 0)
                     break;
                 m_o[0] = static_cast<char>(p[0]); // n is 1 or 2
@@ -447,7 +481,7 @@ private:
 
     // ---- Output ----
 
-    void Reload(char* o)
+    [[gnu::always_inline]] void Reload(char* o)
     {
         m_o = o;
         m_stepLimit = m_s.block + m_s.blockBytes - kStepRoom;
@@ -456,49 +490,30 @@ private:
 
     void Flush() { Reload(m_s.Flush(m_o)); }
 
-    void LineBreak()
+    /// The line end, `wanted` or not: the bytes are stored either way, so that no branch is taken.
+    [[gnu::always_inline]] void LineBreak(bool wanted = true)
     {
         std::memcpy(m_o, &m_lineEnd, 2);
-        m_o += m_s.crlf ? 2 : 1;
+        m_o += wanted ? m_lineEndSize : 0;
     }
 
     /// The indentation copies all of the bound's tabs and keeps as many as are due.
-    void Indent()
+    [[gnu::always_inline]] void Indent(bool wanted = true)
     {
-        if (!m_s.indent)
-            return;
         std::memcpy(m_o, kIndentTabs.data(), kMaxIndentTabs);
-        m_o += IndentTabsFor(m_depth);
-    }
-
-    /// "<" and the name; short ASCII names (and UTF-8 ones) are re-cased byte by byte here.
-    void WriteTagOpen(std::string_view name, bool recase)
-    {
-        if (m_s.pending.empty() && name.size() <= kShortName) {
-            char* o = m_o;
-            *o++ = '<';
-            const bool upper = m_s.upperCaseTags;
-            unsigned high = 0;
-            for (const char c : name) {
-                const auto b = static_cast<std::uint8_t>(c);
-                high |= b;
-                *o++ = static_cast<char>(!recase ? b
-                                         : upper ? (static_cast<unsigned>(b - 'a') < 26 ? b - 0x20 : b)
-                                                 : (static_cast<unsigned>(b - 'A') < 26 ? b + 0x20 : b));
-            }
-            if (!recase || !m_twoByte || high < 0x80) {
-                m_o = o;
-                return;
-            }
-        }
-        Reload(m_s.PutTagOpen(m_o, name, recase));
+        m_o += wanted && m_indent ? IndentTabsFor(m_depth) : 0;
     }
 
     FormatState& m_s;
     const std::uint8_t* m_p;
     const std::uint8_t* const m_end;
     const bool m_last;
-    const bool m_twoByte; ///< characters of two bytes whose trail byte may be any byte
+    // The settings, in locals: a byte written through a char pointer could change a member.
+    const PageEncoding m_enc;
+    const bool m_crlf;
+    const bool m_indent;
+    const bool m_upper;
+    const std::size_t m_lineEndSize;
     bool m_failed = false;
     std::uint16_t m_lineEnd = 0;
     char* m_o = nullptr;

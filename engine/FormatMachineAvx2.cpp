@@ -30,9 +30,9 @@
 
 namespace bf {
 
-FormatMachineRun Avx2FormatMachine()
+FormatMachineRun Avx2FormatMachine(bool twoByte)
 {
-    return &FormatMachine<lanes::Avx2Lanes>::Run;
+    return twoByte ? &FormatMachine<lanes::Avx2Lanes, true>::Run : &FormatMachine<lanes::Avx2Lanes, false>::Run;
 }
 
 } // namespace bf
@@ -47,7 +47,7 @@ FormatMachineRun Avx2FormatMachine()
 
 namespace bf {
 
-FormatMachineRun Avx2FormatMachine()
+FormatMachineRun Avx2FormatMachine(bool)
 {
     return nullptr;
 }

@@ -4,9 +4,9 @@
 
 namespace bf {
 
-FormatMachineRun ScalarFormatMachine()
+FormatMachineRun ScalarFormatMachine(bool twoByte)
 {
-    return &FormatMachine<lanes::ScalarLanes>::Run;
+    return twoByte ? &FormatMachine<lanes::ScalarLanes, true>::Run : &FormatMachine<lanes::ScalarLanes, false>::Run;
 }
 
 } // namespace bf

@@ -6,16 +6,16 @@
 
 namespace bf {
 
-FormatMachineRun Sse2FormatMachine()
+FormatMachineRun Sse2FormatMachine(bool twoByte)
 {
-    return &FormatMachine<lanes::Sse2Lanes>::Run;
+    return twoByte ? &FormatMachine<lanes::Sse2Lanes, true>::Run : &FormatMachine<lanes::Sse2Lanes, false>::Run;
 }
 
 } // namespace bf
 #else
 namespace bf {
 
-FormatMachineRun Sse2FormatMachine()
+FormatMachineRun Sse2FormatMachine(bool)
 {
     return nullptr;
 }

@@ -23,12 +23,14 @@ using FormatMachineRun = const std::uint8_t* (*)(FormatState& state, const std::
 /// Whether this build and this processor can run `lanes`.
 bool LanesAvailable(ScanLanes lanes);
 
-/// The machine for `lanes`; Best, or a set the processor lacks, gives the widest it has.
-FormatMachineRun MachineFor(ScanLanes lanes);
+/// The machine for `lanes` and the page's encoding; Best, or a set the processor lacks, gives the
+/// widest it has.
+FormatMachineRun MachineFor(ScanLanes lanes, PageEncoding encoding);
 
-// Each is defined in its own translation unit, compiled for its instruction set.
-FormatMachineRun ScalarFormatMachine();
-FormatMachineRun Sse2FormatMachine();
-FormatMachineRun Avx2FormatMachine();
+// Each is defined in its own translation unit, compiled for its instruction set; null where this
+// build has no such machine. `twoByte`: for the two-byte encodings, else for UTF-8.
+FormatMachineRun ScalarFormatMachine(bool twoByte);
+FormatMachineRun Sse2FormatMachine(bool twoByte);
+FormatMachineRun Avx2FormatMachine(bool twoByte);
 
 } // namespace bf
