@@ -11,6 +11,7 @@
 #include "engine/PageEncoding.h"
 #include "engine/ShortName.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -397,7 +398,8 @@ private:
         bool recase = true;
         if (m_verbatim) {
             // Only the awaited closing tag ends the block; other tags are content, as written.
-            recase = TagNamesEqual(name, m_s.awaitedEndTag, m_enc);
+            recase = bytewise && m_s.awaitedKey.size != 0 ? raw.Recased<true>() == m_s.awaitedKey
+                                                          : TagNamesEqual(name, m_s.awaitedEndTag, m_enc);
             if (recase) {
                 m_verbatim = false;
                 m_s.awaitedEndTag.clear();
@@ -415,10 +417,8 @@ private:
             m_depth -= (m_traits & kTagCloses) ? 1 : 0;
             Indent(m_needIndent);
             m_depth += (m_traits & kTagOpens) ? 1 : 0;
-            if (m_traits & kTagVerbatim) {
-                m_verbatim = true;
-                m_s.awaitedEndTag.assign(1, '/').append(name);
-            }
+            if (m_traits & kTagVerbatim)
+                AwaitEndTag(name);
             m_mode = name.size() == 1 && name[0] == '!' ? FormatMode::Comment : FormatMode::Tag;
         }
         if (bytewise && m_s.pending.empty()) {
@@ -429,6 +429,18 @@ private:
             Reload(m_s.PutTagOpen(m_o, name, recase));
         }
         m_suppressBlank = m_needIndent = m_atLineStart = false;
+    }
+
+    /// A verbatim block begins: its content runs up to "/" and the name, as written here.
+    void AwaitEndTag(std::string_view name)
+    {
+        m_verbatim = true;
+        std::string& awaited = m_s.awaitedEndTag;
+        awaited.assign(1, '/').append(name);
+        // Short names that fold byte by byte are compared by their folded words.
+        const ShortName key = ShortName::Copy(awaited.data(), std::min(awaited.size(), ShortName::kMaxBytes));
+        m_s.awaitedKey =
+            awaited.size() <= ShortName::kMaxBytes && (key.Ascii() || !TwoByte) ? key.Recased<true>() : ShortName{};
     }
 
     // ---- Characters ----

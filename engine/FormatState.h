@@ -4,6 +4,7 @@
 #include "engine/CResultSink.h"
 #include "engine/CTagIndex.h"
 #include "engine/PageEncoding.h"
+#include "engine/ShortName.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +64,7 @@ struct FormatState
     std::int64_t depth = 0;
     std::string tagName;       ///< the name collected so far, when a piece of input ended inside it
     std::string awaitedEndTag; ///< inside a verbatim block: "/" and the opening tag's name
+    ShortName awaitedKey;      ///< the same folded, when it folds byte by byte; else empty
     std::string pending;       ///< blanks between "<" and the name inside a verbatim block
 };
 
