@@ -74,7 +74,7 @@ void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block
     for (const auto& [list, member] : lists)
         names += list->Entries().size();
     std::size_t cells = 16;
-    while (cells < names * 4) // at most a quarter full: probes stay short, a slot stays free
+    while (cells < names * 4) // at most a quarter full: probes stay short, a cell stays free
         cells *= 2;
     table.cells.assign(cells, Slot());
     table.arena.clear();
