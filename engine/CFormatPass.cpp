@@ -84,10 +84,10 @@ bool LanesAvailable(ScanLanes lanes)
     case ScanLanes::Scalar:
         return true;
     case ScanLanes::Sse2:
-        return Sse2FormatMachine(true) != nullptr;
+        return Sse2FormatMachine(PageEncoding::Utf8) != nullptr;
     case ScanLanes::Avx2:
 #if defined(__x86_64__)
-        return Avx2FormatMachine(true) != nullptr && __builtin_cpu_supports("avx2");
+        return Avx2FormatMachine(PageEncoding::Utf8) != nullptr && __builtin_cpu_supports("avx2");
 #else
         return false;
 #endif
@@ -97,22 +97,21 @@ bool LanesAvailable(ScanLanes lanes)
 
 FormatMachineRun MachineFor(ScanLanes lanes, PageEncoding encoding)
 {
-    const bool twoByte = encoding != PageEncoding::Utf8;
     if (lanes != ScanLanes::Best && LanesAvailable(lanes)) {
         switch (lanes) {
         case ScanLanes::Scalar:
-            return ScalarFormatMachine(twoByte);
+            return ScalarFormatMachine(encoding);
         case ScanLanes::Sse2:
-            return Sse2FormatMachine(twoByte);
+            return Sse2FormatMachine(encoding);
         default:
-            return Avx2FormatMachine(twoByte);
+            return Avx2FormatMachine(encoding);
         }
     }
     for (ScanLanes widest : {ScanLanes::Avx2, ScanLanes::Sse2}) {
         if (LanesAvailable(widest))
             return MachineFor(widest, encoding);
     }
-    return ScalarFormatMachine(twoByte);
+    return ScalarFormatMachine(encoding);
 }
 
 } // namespace bf

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/ByteScanner.h"
+#include "engine/FormatMachines.h"
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
@@ -19,11 +20,14 @@
 
 namespace bf {
 
-/// `V`: the scanner's lanes. `TwoByte`: the page's characters of two bytes may have any byte as
-/// their trail byte, so they are stepped over whole; under UTF-8 every byte goes alone.
-template <class V, bool TwoByte>
+/// `V`: the scanner's lanes. `Enc`: how the page's bytes form characters.
+template <class V, PageEncoding Enc>
 class FormatMachine
 {
+    /// A character of two bytes may have any byte as its trail byte, so such characters are stepped
+    /// over whole; under UTF-8 every byte goes alone.
+    static constexpr bool TwoByte = Enc != PageEncoding::Utf8;
+
 public:
     /// Runs the rules over [p, end) as CFormatPass::Process does.
     static const std::uint8_t* Run(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
@@ -58,10 +62,10 @@ private:
     static_assert(FormatState::kSlackBytes >= 32, "a run's last block and a step's last bytes fit in the slack");
 
     FormatMachine(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
-        : m_s(s), m_p(p), m_end(end), m_last(last), m_enc(s.encoding), m_crlf(s.crlf), m_indent(s.indent),
-          m_upper(s.upperCaseTags), m_lineEndSize(s.crlf ? 2 : 1), m_mode(s.mode), m_verbatim(s.verbatim),
-          m_textSeen(s.textSeen), m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart),
-          m_needIndent(s.needIndent), m_traits(s.traits), m_depth(s.depth)
+        : m_s(s), m_p(p), m_end(end), m_last(last), m_crlf(s.crlf), m_indent(s.indent), m_upper(s.upperCaseTags),
+          m_lineEndSize(s.crlf ? 2 : 1), m_mode(s.mode), m_verbatim(s.verbatim), m_textSeen(s.textSeen),
+          m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart), m_needIndent(s.needIndent),
+          m_traits(s.traits), m_depth(s.depth)
     {
         std::memcpy(&m_lineEnd, s.crlf ? "\r\n" : "\n\n", 2); // two bytes always stored, one kept for LF
         Reload(s.block + s.used);
@@ -399,17 +403,17 @@ private:
         if (m_verbatim) {
             // Only the awaited closing tag ends the block; other tags are content, as written.
             recase = bytewise && m_s.awaitedKey.size != 0 ? raw.Recased<true>() == m_s.awaitedKey
-                                                          : TagNamesEqual(name, m_s.awaitedEndTag, m_enc);
+                                                          : TagNamesEqual(name, m_s.awaitedEndTag, Enc);
             if (recase) {
                 m_verbatim = false;
                 m_s.awaitedEndTag.clear();
                 --m_depth;
                 Indent();
-                m_traits = m_s.index.Traits(name, m_enc);
+                m_traits = m_s.index.Traits(name, Enc);
             }
             m_mode = FormatMode::Tag;
         } else {
-            m_traits = bytewise ? m_s.index.Traits(raw.Recased<true>(), m_enc) : m_s.index.Traits(name, m_enc);
+            m_traits = bytewise ? m_s.index.Traits(raw.Recased<true>(), Enc) : m_s.index.Traits(name, Enc);
             // The traits of the next tag are hard to guess: these rules take no branches.
             const bool breakBefore = (m_traits & kTagBreakBefore) && !m_atLineStart;
             LineBreak(breakBefore);
@@ -452,7 +456,7 @@ private:
     {
         if (!TwoByte || *p < 0x80)
             return 1;
-        const std::size_t n = CharLengthAt(p, m_end, m_enc);
+        const std::size_t n = CharLengthAt(p, m_end, Enc);
         if (n == 0 && m_last)
             m_failed = true; // the trail byte of the last character is missing
         return n;
@@ -477,7 +481,7 @@ private:
                 return p;
             const std::uint8_t* const from = p;
             while (p < m_end && *p >= 0x80 && m_runLimit - m_o >= 2) {
-                const std::size_t n = CharLengthAt(p, m_end, m_enc);
+                const std::size_t n = CharLengthAt(p, m_end, Enc);
                 if (n == 0)
                     break;
                 m_o[0] = static_cast<char>(p[0]); // n is 1 or 2
@@ -521,7 +525,6 @@ private:
     const std::uint8_t* const m_end;
     const bool m_last;
     // The settings, in locals: a byte written through a char pointer could change a member.
-    const PageEncoding m_enc;
     const bool m_crlf;
     const bool m_indent;
     const bool m_upper;
@@ -542,5 +545,20 @@ private:
     std::uint8_t m_traits;
     std::int64_t m_depth;
 };
+
+/// The machine of lanes `V` for the page's encoding.
+template <class V>
+FormatMachineRun MachineOfLanes(PageEncoding encoding)
+{
+    switch (encoding) {
+    case PageEncoding::ShiftJis:
+        return &FormatMachine<V, PageEncoding::ShiftJis>::Run;
+    case PageEncoding::Utf8:
+        return &FormatMachine<V, PageEncoding::Utf8>::Run;
+    case PageEncoding::TwoByte:
+        break;
+    }
+    return &FormatMachine<V, PageEncoding::TwoByte>::Run;
+}
 
 } // namespace bf

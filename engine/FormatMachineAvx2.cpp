@@ -30,9 +30,9 @@
 
 namespace bf {
 
-FormatMachineRun Avx2FormatMachine(bool twoByte)
+FormatMachineRun Avx2FormatMachine(PageEncoding encoding)
 {
-    return twoByte ? &FormatMachine<lanes::Avx2Lanes, true>::Run : &FormatMachine<lanes::Avx2Lanes, false>::Run;
+    return MachineOfLanes<lanes::Avx2Lanes>(encoding);
 }
 
 } // namespace bf
@@ -47,7 +47,7 @@ FormatMachineRun Avx2FormatMachine(bool twoByte)
 
 namespace bf {
 
-FormatMachineRun Avx2FormatMachine(bool)
+FormatMachineRun Avx2FormatMachine(PageEncoding)
 {
     return nullptr;
 }

@@ -4,9 +4,9 @@
 
 namespace bf {
 
-FormatMachineRun ScalarFormatMachine(bool twoByte)
+FormatMachineRun ScalarFormatMachine(PageEncoding encoding)
 {
-    return twoByte ? &FormatMachine<lanes::ScalarLanes, true>::Run : &FormatMachine<lanes::ScalarLanes, false>::Run;
+    return MachineOfLanes<lanes::ScalarLanes>(encoding);
 }
 
 } // namespace bf

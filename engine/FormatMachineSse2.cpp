@@ -6,16 +6,16 @@
 
 namespace bf {
 
-FormatMachineRun Sse2FormatMachine(bool twoByte)
+FormatMachineRun Sse2FormatMachine(PageEncoding encoding)
 {
-    return twoByte ? &FormatMachine<lanes::Sse2Lanes, true>::Run : &FormatMachine<lanes::Sse2Lanes, false>::Run;
+    return MachineOfLanes<lanes::Sse2Lanes>(encoding);
 }
 
 } // namespace bf
 #else
 namespace bf {
 
-FormatMachineRun Sse2FormatMachine(bool)
+FormatMachineRun Sse2FormatMachine(PageEncoding)
 {
     return nullptr;
 }

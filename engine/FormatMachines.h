@@ -28,9 +28,9 @@ bool LanesAvailable(ScanLanes lanes);
 FormatMachineRun MachineFor(ScanLanes lanes, PageEncoding encoding);
 
 // Each is defined in its own translation unit, compiled for its instruction set; null where this
-// build has no such machine. `twoByte`: for the two-byte encodings, else for UTF-8.
-FormatMachineRun ScalarFormatMachine(bool twoByte);
-FormatMachineRun Sse2FormatMachine(bool twoByte);
-FormatMachineRun Avx2FormatMachine(bool twoByte);
+// build has no such machine.
+FormatMachineRun ScalarFormatMachine(PageEncoding encoding);
+FormatMachineRun Sse2FormatMachine(PageEncoding encoding);
+FormatMachineRun Avx2FormatMachine(PageEncoding encoding);
 
 } // namespace bf
