@@ -485,7 +485,7 @@ private:
                 if (n == 0)
                     break;
                 m_o[0] = static_cast<char>(p[0]); // n is 1 or 2
-                m_o[1] = static_cast<char>(p[1 % n]);
+                m_o[1] = static_cast<char>(p[n - 1]);
                 m_o += n;
                 p += n;
             }
