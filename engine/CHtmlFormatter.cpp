@@ -28,7 +28,7 @@ constexpr std::int64_t kBackgroundBytes = 2 * 1024 * 1024;
 /// Sniffs and reformats a page of `size` bytes from `source` into `sink`. `chunk` (0: no limit)
 /// caps the bytes handed to the rules at once.
 bool RunPass(const CTagIndex& index, CPageSource& source, std::int64_t size, const CleanOptions& options,
-             CResultSink& sink, std::size_t chunk)
+             CResultSink& sink, std::size_t chunk, ScanLanes lanes = ScanLanes::Best)
 {
     std::uint8_t* buffer = source.First();
     std::int64_t remaining = size;
@@ -46,7 +46,7 @@ bool RunPass(const CTagIndex& index, CPageSource& source, std::int64_t size, con
         SniffPrefix(std::string_view(reinterpret_cast<const char*>(buffer), std::min(filled, prefixWanted)),
                     remaining == 0 && filled <= prefixWanted);
 
-    CFormatPass pass(index, {options.m_bUpper, options.Indent(), sniff.crlf, sniff.encoding}, sink);
+    CFormatPass pass(index, {options.m_bUpper, options.Indent(), sniff.crlf, sniff.encoding, lanes}, sink);
     std::size_t pos = 0;
     if (sniff.bom) {
         pass.WriteVerbatim(reinterpret_cast<const char*>(buffer), 3);
@@ -270,12 +270,13 @@ bool CHtmlFormatter::Clean(int src, std::int64_t sourceSize, int dst, std::int64
 }
 
 bool CHtmlFormatter::FormatBytes(std::string_view source, std::string& result, const CleanOptions& options,
-                                 std::size_t chunk) const
+                                 std::size_t chunk, ScanLanes lanes) const
 {
     result.clear();
     CMemorySource bytes(source);
-    CStringSink sink(result);
-    return RunPass(m_index, bytes, static_cast<std::int64_t>(source.size()), options, sink, chunk);
+    // A small page's result needs no large block.
+    CStringSink sink(result, std::clamp<std::size_t>(source.size(), 4096, CResultSink::kBlockBytes));
+    return RunPass(m_index, bytes, static_cast<std::int64_t>(source.size()), options, sink, chunk, lanes);
 }
 
 } // namespace bf

@@ -5,6 +5,7 @@
 #include "engine/CTagList.h"
 #include "engine/CleanOptions.h"
 #include "engine/EncodingSniffer.h"
+#include "engine/FormatMachines.h"
 #include "engine/TagListTexts.h"
 
 #include <cstddef>
@@ -57,10 +58,11 @@ public:
                       const CleanOptions& options) const;
 
     /// The same pass over bytes in memory. `chunk` (0: all at once) hands the pass its input in
-    /// pieces of at most that many bytes, as a file read would. False, with `result` holding what
-    /// was written so far, when the last character's trail byte is missing.
-    bool FormatBytes(std::string_view source, std::string& result, const CleanOptions& options,
-                     std::size_t chunk = 0) const;
+    /// pieces of at most that many bytes, as a file read would; `lanes` chooses the instruction
+    /// set of its scanner (the widest the processor has by default). False, with `result` holding
+    /// what was written so far, when the last character's trail byte is missing.
+    bool FormatBytes(std::string_view source, std::string& result, const CleanOptions& options, std::size_t chunk = 0,
+                     ScanLanes lanes = ScanLanes::Best) const;
 
     const CTagList& BlockTags() const { return m_blockTags; }
     const CTagList& FCrTags() const { return m_fcrTags; }

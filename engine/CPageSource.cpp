@@ -35,12 +35,29 @@ long CFileSource::ReadFile(int fd, std::uint8_t* to, std::size_t size)
     }
 }
 
-long CMemorySource::Read(std::uint8_t* to, std::size_t size)
+std::uint8_t* CMemorySource::First()
 {
-    const std::size_t n = std::min(size, m_bytes.size());
-    std::memcpy(to, m_bytes.data(), n);
-    m_bytes.remove_prefix(n);
-    return static_cast<long>(n);
+    // The pass only reads its buffers.
+    return const_cast<std::uint8_t*>(reinterpret_cast<const std::uint8_t*>(m_bytes.data()));
+}
+
+std::uint8_t* CMemorySource::Refill(std::uint8_t* buffer, std::size_t keep, std::size_t& filled,
+                                    std::int64_t& remaining, std::size_t upTo)
+{
+    // The kept bytes are in place already: the window moves on to them and grows after them.
+    std::uint8_t* const window = buffer + keep;
+    const std::size_t kept = filled - keep;
+    const auto taken = static_cast<std::size_t>(window + kept - First());
+    const std::size_t n = std::min<std::size_t>(
+        {static_cast<std::size_t>(std::min<std::int64_t>(remaining, static_cast<std::int64_t>(upTo - kept))),
+         m_bytes.size() - taken});
+    if (n == 0) {
+        errno = ENODATA; // the page is shorter than its size said
+        return nullptr;
+    }
+    filled = kept + n;
+    remaining -= static_cast<std::int64_t>(n);
+    return window;
 }
 
 } // namespace bf

@@ -59,14 +59,17 @@ private:
     int m_fd;
 };
 
-class CMemorySource final : public CReadSource
+/// A page already in memory: its buffers are windows on the bytes themselves, so nothing is copied.
+class CMemorySource final : public CPageSource
 {
 public:
     explicit CMemorySource(std::string_view bytes) : m_bytes(bytes) {}
 
-private:
-    long Read(std::uint8_t* to, std::size_t size) override;
+    std::uint8_t* First() override;
+    std::uint8_t* Refill(std::uint8_t* buffer, std::size_t keep, std::size_t& filled, std::int64_t& remaining,
+                         std::size_t upTo) override;
 
+private:
     std::string_view m_bytes;
 };
 

@@ -19,6 +19,9 @@ public:
 
     virtual ~CResultSink() = default;
 
+    /// How many bytes the pass writes into a block before it hands it over.
+    std::size_t BlockBytes() const { return m_blockBytes; }
+
     /// The block to write into first.
     virtual char* First() = 0;
     /// Takes the first `size` bytes of `block`; returns the block to write into next.
@@ -30,13 +33,21 @@ public:
     virtual bool Failed() const = 0;
     /// Why, as an errno value.
     virtual int Error() const = 0;
+
+protected:
+    explicit CResultSink(std::size_t blockBytes = kBlockBytes) : m_blockBytes(blockBytes) {}
+
+private:
+    std::size_t m_blockBytes;
 };
 
-/// Appends the result to a string.
+/// Appends the result to a string, through blocks of `blockBytes` (a small page needs no large one).
 class CStringSink final : public CResultSink
 {
 public:
-    explicit CStringSink(std::string& result) : m_result(result) {}
+    explicit CStringSink(std::string& result, std::size_t blockBytes = kBlockBytes)
+        : CResultSink(blockBytes), m_result(result), m_block(new char[blockBytes + kSlackBytes])
+    {}
 
     char* First() override { return m_block.get(); }
     char* Next(char* block, std::size_t size) override;
@@ -46,7 +57,7 @@ public:
 
 private:
     std::string& m_result;
-    std::unique_ptr<char[]> m_block{new char[kBlockBytes + kSlackBytes]};
+    std::unique_ptr<char[]> m_block;
 };
 
 /// Writes the result to a file, block by block, on the calling thread.

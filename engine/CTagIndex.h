@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "engine/CTagKeyTable.h"
 #include "engine/PageEncoding.h"
-#include "engine/TagKey.h"
+#include "engine/ShortName.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,28 +15,17 @@ namespace bf {
 
 class CTagList;
 
-/// Which of the engine's lists hold a tag name; what one tag's completion and its ">" need.
-struct TagTraits
+/// What the engine's lists say about one tag name as written, as a set of these bits.
+enum TagTrait : std::uint8_t
 {
-    bool block = false;      ///< opening or closing tag of a block tag
-    bool blockOpen = false;  ///< opening tag of a block tag
-    bool blockClose = false; ///< closing tag of a block tag
-    bool fcr = false;        ///< line break before
-    bool bcr = false;        ///< line break after
-    bool verbatim = false;   ///< content copied unchanged up to the closing tag
+    kTagBreakBefore = 1, ///< a line break before the tag: a block tag, or in the FCr list
+    kTagBreakAfter = 2,  ///< a line break after its ">": a block tag, or in the BCr list
+    kTagOpens = 4,       ///< the opening tag of a block tag: one level deeper after it
+    kTagCloses = 8,      ///< the closing tag of a block tag: one level less from it on
+    kTagVerbatim = 16,   ///< its content is copied unchanged up to its closing tag
 };
 
-/// The same as bits, in the form the reformatter's loop tests them.
-enum TagBit : std::uint8_t
-{
-    kTagBreakBefore = 1, ///< block or fcr
-    kTagBreakAfter = 2,  ///< block or bcr
-    kTagOpens = 4,       ///< blockOpen
-    kTagCloses = 8,      ///< blockClose
-    kTagVerbatim = 16,
-};
-
-/// The four tag lists folded into one hash lookup per page encoding, so that a tag costs one or
+/// The four tag lists folded into one hash table per page encoding, so that a tag costs one or
 /// two probes instead of a case-insensitive scan of every list entry. Gives the same answers as
 /// the lists' own `Contains`.
 class CTagIndex
@@ -44,58 +33,77 @@ class CTagIndex
 public:
     void Build(const CTagList& block, const CTagList& fcr, const CTagList& bcr, const CTagList& verbatim);
 
-    /// The traits of `name` as written (a leading "/" marks a closing tag). `folded` is scratch
-    /// space reused between calls.
-    TagTraits Lookup(std::string_view name, PageEncoding enc, std::string& folded) const;
-
-    /// The TagBit set of `name` as written.
-    std::uint8_t Classify(std::string_view name, PageEncoding enc, std::string& folded) const
+    /// The TagTrait set of `name` as written (a leading "/" marks a closing tag), reading it as
+    /// characters of `enc`.
+    std::uint8_t Traits(std::string_view name, PageEncoding enc) const
     {
-        return ToBits(Lookup(name, enc, folded));
+        if (name.size() <= ShortName::kMaxBytes) {
+            const ShortName key = ShortName::Copy(name.data(), name.size());
+            // Under UTF-8 the bytes of longer characters never change case.
+            if (key.Ascii() || enc == PageEncoding::Utf8)
+                return Traits(key.Recased<true>(), enc);
+        }
+        return TraitsOfLong(name, enc);
     }
 
-    /// The TagBit set of the name whose folded key is `key`, for a name of at most
-    /// CTagKeyTable::kMaxBytes bytes that folds byte by byte: ASCII only, or read as UTF-8 (whose
-    /// multi-byte characters never change case).
-    std::uint8_t ClassifyKey(const TagKey& key, PageEncoding enc) const { return KeyFinder(enc).Find(key); }
-
-    /// The same lookups for a loop that keeps the table's fields at hand.
-    CTagKeyTable::Finder KeyFinder(PageEncoding enc) const { return m_keysByEncoding[TableOf(enc)].MakeFinder(); }
-
-    static std::uint8_t ToBits(const TagTraits& traits);
+    /// The same for a short name already folded byte by byte: ASCII, or read as UTF-8.
+    std::uint8_t Traits(const ShortName& folded, PageEncoding enc) const
+    {
+        const Table& table = m_tables[m_tableOf[static_cast<std::size_t>(enc)]];
+        if (folded.size == 0 || folded.size > table.longest)
+            return 0;
+        return Probe(table, folded);
+    }
 
 private:
-    enum Bit : std::uint8_t
+    /// A folded name, of which the first 16 bytes are the key (size 0: a free slot); the whole
+    /// name in the arena.
+    struct Slot
     {
-        kBlock = 1,
-        kFcr = 2,
-        kBcr = 4,
-        kVerbatim = 8
+        ShortName key;
+        std::uint32_t offset = 0;
+        std::uint8_t traits = 0;
     };
 
-    /// One open-addressing table of folded names; empty keys mark free slots.
     struct Table
     {
-        std::vector<std::string> keys;
-        std::vector<std::uint8_t> bits;
+        std::vector<Slot> cells;
+        std::string arena;
         std::size_t mask = 0;
         std::size_t longest = 0;
     };
 
-    static std::uint32_t Hash(std::string_view folded);
-    static std::uint8_t Bits(const Table& table, std::string_view folded);
-    static void Insert(Table& table, const std::string& folded, std::uint8_t bit);
+    static std::size_t Hash(const ShortName& key)
+    {
+        const std::uint64_t h = (key.lo * 0x9E3779B97F4A7C15ull) ^ (key.hi * 0xC2B2AE3D27D4EB4Full) ^ key.size;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
 
-    void BuildKeys(PageEncoding enc, const CTagList& block, const std::vector<const CTagList*>& lists);
+    /// The traits of the folded name `key` of at most ShortName::kMaxBytes bytes.
+    static std::uint8_t Probe(const Table& table, const ShortName& key)
+    {
+        for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
+            const Slot& slot = table.cells[i];
+            if (slot.key == key)
+                return slot.traits;
+            if (slot.key.size == 0)
+                return 0;
+        }
+    }
 
-    std::size_t TableOf(PageEncoding enc) const { return m_tableOf[static_cast<std::size_t>(enc)]; }
+    /// Any name, folded character by character.
+    std::uint8_t TraitsOfLong(std::string_view name, PageEncoding enc) const;
+    static ShortName KeyOf(std::string_view folded);
+    static std::uint8_t Find(const Table& table, std::string_view folded);
+    /// The slot of `folded`, added if it is not there yet.
+    static Slot& SlotFor(Table& table, const std::string& folded);
+    static void BuildTable(Table& table, PageEncoding enc, const CTagList& block, const CTagList& fcr,
+                           const CTagList& bcr, const CTagList& verbatim);
 
-    std::array<Table, 3> m_byEncoding;
-    /// Every short name with a nonzero TagBit set, by key.
-    std::array<CTagKeyTable, 3> m_keysByEncoding;
-    /// Which of the tables serve each encoding: lists of ASCII names fold alike in all three, so
-    /// one table serves them all.
-    std::array<std::uint8_t, 3> m_tableOf = {0, 1, 2};
+    /// One table per page encoding, or one for all when no entry has a byte from 0x80 up: such
+    /// entries fold alike in every encoding.
+    std::vector<Table> m_tables;
+    std::array<std::size_t, 3> m_tableOf{};
 };
 
 } // namespace bf

@@ -4,6 +4,8 @@
 // is ever lost, added or moved. The input is also split into pieces as file reads would split
 // it, and every split must give the same result, which must be the simple reference model's.
 // A page without tabs gets no run of tabs longer than the indentation's bound.
+#include "fuzz/ResultChecks.h"
+
 #include "engine/CHtmlFormatter.h"
 #include "engine/Indentation.h"
 #include "tests/engine/ReferenceFormatter.h"
@@ -32,29 +34,6 @@ std::string PickList(std::uint8_t bits)
     return text;
 }
 
-std::string Skeleton(std::string_view bytes)
-{
-    std::string s;
-    s.reserve(bytes.size());
-    for (char c : bytes) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return s;
-}
-
-/// The longest run of tabs in `s`.
-std::size_t LongestTabRun(std::string_view s)
-{
-    std::size_t longest = 0, run = 0;
-    for (char c : s) {
-        run = c == '\t' ? run + 1 : 0;
-        longest = run > longest ? run : longest;
-    }
-    return longest;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -71,11 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ok = formatter.FormatBytes(page, whole, options);
     if (formatter.FormatBytes(page, pieces, options, chunk) != ok || pieces != whole)
         std::abort();
-    if (ok && Skeleton(whole) != Skeleton(page))
+    if (ok && bf::fuzz::Skeleton(whole) != bf::fuzz::Skeleton(page))
         std::abort();
     // Every tab then is indentation, which stops at the bound however deep the blocks nest.
     if (page.find('\t') == std::string_view::npos &&
-        LongestTabRun(whole) > static_cast<std::size_t>(bf::kMaxIndentTabs))
+        bf::fuzz::LongestTabRun(whole) > static_cast<std::size_t>(bf::kMaxIndentTabs))
         std::abort();
     const std::optional<std::string> model =
         bf::test::ReferenceFormat(page, formatter, options.m_bUpper, options.Indent());

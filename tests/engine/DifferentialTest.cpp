@@ -143,9 +143,11 @@ std::string Describe(const std::string& source, const CHtmlFormatter& lists)
 }
 
 /// Compares the engine with the model on `pages` pages from `nextPage`, under every option, whole
-/// and in pieces, with lists that `nextLists` sets anew every 25 pages. Stops after 5 failures.
+/// and in pieces, with lists that `nextLists` sets anew every 25 pages, using the scanner of
+/// `lanes`. Stops after 5 failures.
 template <typename Lists, typename Page>
-void ExpectEngineMatchesModel(Generator& gen, int pages, Lists nextLists, Page nextPage)
+void ExpectEngineMatchesModel(Generator& gen, int pages, Lists nextLists, Page nextPage,
+                              ScanLanes lanes = ScanLanes::Best)
 {
     constexpr std::size_t kSmallChunks[] = {1, 2, 3, 7};
     CHtmlFormatter lists;
@@ -161,7 +163,7 @@ void ExpectEngineMatchesModel(Generator& gen, int pages, Lists nextLists, Page n
             // Whole, and in pieces of a size that changes from run to run.
             const std::size_t pieces = gen.Below(3) == 0 ? 1 + gen.Below(64) : kSmallChunks[gen.Below(4)];
             for (const std::size_t chunk : {std::size_t{0}, pieces}) {
-                const std::string why = Mismatch(EngineFormat(lists, source, upper, indent, chunk), want);
+                const std::string why = Mismatch(EngineFormat(lists, source, upper, indent, chunk, lanes), want);
                 if (why.empty())
                     continue;
                 ADD_FAILURE() << "page " << page << ", upper " << upper << ", indent " << indent << ", chunk " << chunk
@@ -182,6 +184,29 @@ TEST(DifferentialTest, EngineMatchesTheReferenceModel)
             lists.SetTagLists({gen.ListText(), gen.ListText(), gen.ListText()});
         },
         [&] { return gen.Page(); });
+}
+
+// The scanner is compiled for several instruction sets; each must give the model's results, at
+// every cut of the input into pieces. A set the processor lacks is skipped.
+TEST(DifferentialTest, EveryScannerMatchesTheReferenceModel)
+{
+    const struct
+    {
+        const char* name;
+        ScanLanes lanes;
+    } kScanners[] = {{"scalar", ScanLanes::Scalar}, {"SSE2", ScanLanes::Sse2}, {"AVX2", ScanLanes::Avx2}};
+    for (const auto& scanner : kScanners) {
+        SCOPED_TRACE(scanner.name);
+        if (!LanesAvailable(scanner.lanes))
+            continue;
+        Generator gen(20261222);
+        ExpectEngineMatchesModel(
+            gen, 600,
+            [&](CHtmlFormatter& lists) {
+                lists.SetTagLists({gen.ListText(), gen.ListText(), gen.ListText()});
+            },
+            [&] { return gen.Page(); }, scanner.lanes);
+    }
 }
 
 // Pages that begin a few levels either side of the indentation's bound, and go on to nest

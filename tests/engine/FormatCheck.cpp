@@ -49,10 +49,10 @@ CHtmlFormatter ExampleFormatter()
 }
 
 std::optional<std::string> EngineFormat(const CHtmlFormatter& formatter, std::string_view source, bool upper,
-                                        bool indent, std::size_t chunk)
+                                        bool indent, std::size_t chunk, ScanLanes lanes)
 {
     std::string result;
-    if (!formatter.FormatBytes(source, result, CleanOptions::FromFlags(upper, indent), chunk))
+    if (!formatter.FormatBytes(source, result, CleanOptions::FromFlags(upper, indent), chunk, lanes))
         return std::nullopt;
     return result;
 }
@@ -76,6 +76,13 @@ void ExpectFormat(const CHtmlFormatter& formatter, std::string_view source, cons
     for (const std::size_t chunk : chunks) {
         const std::string why = Mismatch(EngineFormat(formatter, source, upper, indent, chunk), want);
         EXPECT_TRUE(why.empty()) << "engine, chunk " << chunk << ": " << why;
+    }
+    // Every scanner the processor can run, not only the widest.
+    for (const ScanLanes lanes : {ScanLanes::Scalar, ScanLanes::Sse2, ScanLanes::Avx2}) {
+        if (!LanesAvailable(lanes))
+            continue;
+        const std::string why = Mismatch(EngineFormat(formatter, source, upper, indent, 0, lanes), want);
+        EXPECT_TRUE(why.empty()) << "engine, scanner " << static_cast<int>(lanes) << ": " << why;
     }
     const std::string why = Mismatch(ReferenceFormat(source, formatter, upper, indent), want);
     EXPECT_TRUE(why.empty()) << "reference model: " << why;

@@ -15,9 +15,10 @@ namespace bf::test {
 /// TD, BR; line break after BR, /TD, TITLE, /TITLE.
 CHtmlFormatter ExampleFormatter();
 
-/// The engine's result for `source` fed in pieces of `chunk` bytes (0: at once); empty on failure.
+/// The engine's result for `source` fed in pieces of `chunk` bytes (0: at once), with the scanner
+/// of `lanes`; empty on failure.
 std::optional<std::string> EngineFormat(const CHtmlFormatter& formatter, std::string_view source, bool upper,
-                                        bool indent, std::size_t chunk = 0);
+                                        bool indent, std::size_t chunk = 0, ScanLanes lanes = ScanLanes::Best);
 
 /// Where `got` first differs from `want`, with a little escaped context; empty when they are equal.
 /// Keeps failure messages readable for results of megabytes.

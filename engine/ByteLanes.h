@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define BF_HAVE_X86_LANES 1
+#endif
+
+/// The instruction sets the scanner is written for, each as a type of the same few operations on
+/// a block of bytes: load, store, compare with a value, combine, and take one bit per byte (its
+/// top bit, the first byte lowest). The scanner is written once over these operations (ByteScanner.h) and
+/// compiled for each; ScalarLanes has no blocks, so its scanner goes byte by byte.
+namespace bf::lanes {
+
+struct ScalarLanes
+{
+    static constexpr std::size_t kWidth = 0;
+    using Vec = std::uint8_t;
+    using Mask = std::uint32_t;
+    static Vec Load(const std::uint8_t* p) { return *p; }
+    static void Store(char* out, Vec v) { *out = static_cast<char>(v); }
+    static Vec Same(Vec v, std::uint8_t c) { return v == c ? 0x80 : 0; }
+    static Vec Either(Vec a, Vec b) { return a | b; }
+    static Mask Bits(Vec v) { return v >> 7; }
+};
+
+#if defined(BF_HAVE_X86_LANES)
+
+/// Sixteen bytes at a time: every x86-64 processor has SSE2.
+struct Sse2Lanes
+{
+    static constexpr std::size_t kWidth = 16;
+    using Vec = __m128i;
+    using Mask = std::uint32_t;
+    [[gnu::always_inline]] static Vec Load(const std::uint8_t* p)
+    {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    }
+    [[gnu::always_inline]] static void Store(char* out, Vec v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v); }
+    [[gnu::always_inline]] static Vec Same(Vec v, std::uint8_t c)
+    {
+        return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
+    }
+    [[gnu::always_inline]] static Vec Either(Vec a, Vec b) { return _mm_or_si128(a, b); }
+    [[gnu::always_inline]] static Mask Bits(Vec v) { return static_cast<Mask>(_mm_movemask_epi8(v)); }
+};
+
+/// Thirty-two bytes at a time, on processors that have AVX2; only code compiled for AVX2 may use it.
+struct Avx2Lanes
+{
+    static constexpr std::size_t kWidth = 32;
+    using Vec = __m256i;
+    using Mask = std::uint32_t;
+    [[gnu::always_inline, gnu::target("avx2")]] static Vec Load(const std::uint8_t* p)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    [[gnu::always_inline, gnu::target("avx2")]] static void Store(char* out, Vec v)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+    }
+    [[gnu::always_inline, gnu::target("avx2")]] static Vec Same(Vec v, std::uint8_t c)
+    {
+        return _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(c)));
+    }
+    [[gnu::always_inline, gnu::target("avx2")]] static Vec Either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+    [[gnu::always_inline, gnu::target("avx2")]] static Mask Bits(Vec v)
+    {
+        return static_cast<Mask>(_mm256_movemask_epi8(v));
+    }
+};
+
+#endif
+
+} // namespace bf::lanes

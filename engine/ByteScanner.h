@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include "engine/ByteLanes.h"
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+/// The scanner: finds the next byte that matters to the rules and copies the runs before it in
+/// bulk. Written once over the operations of a lane type (ByteLanes.h): with blocks of bytes
+/// while whole blocks remain, then byte by byte; both ways give the same answers.
+namespace bf::scan {
+
+/// A set of ASCII bytes: a table for the byte-wise way, a compare chain for blocks.
+template <char First, char... Rest>
+struct ByteSet
+{
+    static constexpr std::array<bool, 256> kTable = [] {
+        std::array<bool, 256> t{};
+        t[static_cast<std::uint8_t>(First)] = true;
+        ((t[static_cast<std::uint8_t>(Rest)] = true), ...);
+        return t;
+    }();
+
+    template <class V>
+    [[gnu::always_inline]] static typename V::Mask Match(typename V::Vec v)
+    {
+        typename V::Vec hits = V::Same(v, static_cast<std::uint8_t>(First));
+        ((hits = V::Either(hits, V::Same(v, static_cast<std::uint8_t>(Rest)))), ...);
+        return V::Bits(hits);
+    }
+};
+
+/// Blanks as the rules drop them, with and without the line feed.
+using Blanks = ByteSet<' ', '\t', '\r'>;
+using BlanksAndLineFeeds = ByteSet<' ', '\t', '\r', '\n'>;
+
+template <class V>
+struct Scanner
+{
+    static constexpr std::size_t kWidth = V::kWidth;
+    using Mask = typename V::Mask;
+    static constexpr Mask kAll = kWidth >= 32 ? ~Mask{0} : (Mask{1} << kWidth) - 1;
+
+    static unsigned Lowest(Mask m) { return static_cast<unsigned>(std::countr_zero(m)); }
+
+    /// The first byte from `p` in `Set`, or with `stopHigh` from 0x80 up; `end` if none.
+    template <class Set>
+    [[gnu::always_inline]] static const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end,
+                                                           bool stopHigh)
+    {
+        if constexpr (kWidth > 0) {
+            const Mask high = stopHigh ? kAll : 0;
+            for (; end - p >= static_cast<std::ptrdiff_t>(kWidth); p += kWidth) {
+                const typename V::Vec v = V::Load(p);
+                const Mask stop = Set::template Match<V>(v) | (V::Bits(v) & high);
+                if (stop != 0)
+                    return p + Lowest(stop);
+            }
+        }
+        for (; p < end; ++p) {
+            if (Set::kTable[*p] || (stopHigh && *p >= 0x80))
+                break;
+        }
+        return p;
+    }
+
+    /// The first byte from `p` that is no space, tab or CR, nor with `lineFeeds` an LF.
+    [[gnu::always_inline]] static const std::uint8_t* SkipBlanks(const std::uint8_t* p, const std::uint8_t* end,
+                                                                 bool lineFeeds)
+    {
+        if constexpr (kWidth > 0) {
+            for (; end - p >= static_cast<std::ptrdiff_t>(kWidth); p += kWidth) {
+                const typename V::Vec v = V::Load(p);
+                const Mask blank = lineFeeds ? BlanksAndLineFeeds::Match<V>(v) : Blanks::Match<V>(v);
+                if (blank != kAll)
+                    return p + Lowest(~blank & kAll);
+            }
+        }
+        for (; p < end; ++p) {
+            if (!(lineFeeds ? BlanksAndLineFeeds::kTable[*p] : Blanks::kTable[*p]))
+                break;
+        }
+        return p;
+    }
+
+    /// Copies to `out` the run from `p` of bytes outside `Set` (and with `stopHigh` below 0x80)
+    /// and returns its end. With `Squeeze` a space also ends the run when it follows a space, or
+    /// when it comes first and `blank` says that a blank came just before; `blank` then tells
+    /// whether the run ends with a space. The run also ends where `out` reaches `outEnd`; whole
+    /// blocks are stored, so bytes past the run's end (never past `outEnd`) may be written too.
+    template <class Set, bool Squeeze>
+    [[gnu::always_inline]] static const std::uint8_t* CopyRun(const std::uint8_t* p, const std::uint8_t* end,
+                                                              char*& out, char* outEnd, bool stopHigh, bool& blank)
+    {
+        if constexpr (kWidth > 0) {
+            const Mask high = stopHigh ? kAll : 0;
+            Mask before = blank ? 1 : 0;
+            constexpr auto w = static_cast<std::ptrdiff_t>(kWidth);
+            while (end - p >= w && outEnd - out >= w) {
+                const typename V::Vec v = V::Load(p);
+                V::Store(out, v);
+                Mask stop = Set::template Match<V>(v) | (V::Bits(v) & high);
+                Mask spaces = 0;
+                if constexpr (Squeeze) {
+                    spaces = V::Bits(V::Same(v, ' '));
+                    stop |= spaces & ((spaces << 1) | before);
+                }
+                if (stop != 0) {
+                    const unsigned k = Lowest(stop);
+                    if constexpr (Squeeze)
+                        blank = k == 0 ? before != 0 : ((spaces >> (k - 1)) & 1) != 0;
+                    out += k;
+                    return p + k;
+                }
+                if constexpr (Squeeze)
+                    before = spaces >> (kWidth - 1);
+                p += w;
+                out += w;
+            }
+            blank = before != 0;
+        }
+        for (; p < end && out < outEnd; ++p) {
+            const std::uint8_t b = *p;
+            if (Set::kTable[b] || (stopHigh && b >= 0x80))
+                break;
+            if constexpr (Squeeze) {
+                if (b == ' ' && blank)
+                    break;
+                blank = b == ' ';
+            }
+            *out++ = static_cast<char>(b);
+        }
+        return p;
+    }
+};
+
+} // namespace bf::scan

@@ -1,0 +1,564 @@
+// SPDX-License-Identifier: MIT
+// The rules of the reformatter as one state machine: a function per state (text, tag name,
+// inside a tag, comment, verbatim content, verbatim tag), each stating its rules once, over the
+// scanner, which finds the next byte that matters and copies the runs between in bulk. Compiled
+// once per instruction set (FormatMachine*.cpp); only the scanner's lanes differ.
+#pragma once
+
+#include "engine/ByteScanner.h"
+#include "engine/FormatMachines.h"
+#include "engine/FormatState.h"
+#include "engine/Indentation.h"
+#include "engine/PageEncoding.h"
+#include "engine/ShortName.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace bf {
+
+/// `V`: the scanner's lanes. `Enc`: how the page's bytes form characters.
+template <class V, PageEncoding Enc>
+class FormatMachine
+{
+    /// A character of two bytes may have any byte as its trail byte, so such characters are stepped
+    /// over whole; under UTF-8 every byte goes alone.
+    static constexpr bool TwoByte = Enc != PageEncoding::Utf8;
+
+public:
+    /// Runs the rules over [p, end) as CFormatPass::Process does.
+    static const std::uint8_t* Run(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
+    {
+        FormatMachine m(s, p, end, last);
+        while (m.m_p < m.m_end) {
+            if (m.m_o > m.m_stepLimit)
+                m.Flush();
+            if (!m.Step())
+                break;
+        }
+        m.Save();
+        return m.m_failed || s.sink.Failed() ? nullptr : m.m_p;
+    }
+
+private:
+    using Scan = scan::Scanner<V>;
+    // What ends a run of characters that take one rule, in each state.
+    using TextStops = scan::ByteSet<'<', '\t', '\r', '\n'>;
+    using NameStops = scan::ByteSet<' ', '\t', '\n', '>', '-', '\r'>;
+    using TagStops = scan::ByteSet<'>', '\t', '\r', '\n'>;
+    using CommentStops = scan::ByteSet<'>', ' ', '\t', '\r', '\n'>;
+    using VerbatimTextStops = scan::ByteSet<'<', '\r'>;
+    using VerbatimTagStops = scan::ByteSet<'>', '\r'>;
+    using CrLfVerbatimTextStops = scan::ByteSet<'<', '\r', '\n'>;
+    using CrLfVerbatimTagStops = scan::ByteSet<'>', '\r', '\n'>;
+
+    /// A step writes at most this many bytes besides its run and what goes through FormatState::Put.
+    static constexpr std::ptrdiff_t kStepRoom = 128;
+    // A tag's steps: a line break, the indentation, "<" and a short name, then ">" and a line break.
+    static_assert(2 + kMaxIndentTabs + 1 + ShortName::kMaxBytes + 1 + 2 <= kStepRoom);
+    static_assert(FormatState::kSlackBytes >= 32, "a run's last block and a step's last bytes fit in the slack");
+
+    FormatMachine(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
+        : m_s(s), m_p(p), m_end(end), m_last(last), m_crlf(s.crlf), m_indent(s.indent), m_upper(s.upperCaseTags),
+          m_lineEndSize(s.crlf ? 2 : 1), m_mode(s.mode), m_verbatim(s.verbatim), m_textSeen(s.textSeen),
+          m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart), m_needIndent(s.needIndent),
+          m_traits(s.traits), m_depth(s.depth)
+    {
+        std::memcpy(&m_lineEnd, s.crlf ? "\r\n" : "\n\n", 2); // two bytes always stored, one kept for LF
+        Reload(s.block + s.used);
+    }
+
+    void Save()
+    {
+        m_s.used = static_cast<std::size_t>(m_o - m_s.block);
+        m_s.mode = m_mode;
+        m_s.verbatim = m_verbatim;
+        m_s.textSeen = m_textSeen;
+        m_s.suppressBlank = m_suppressBlank;
+        m_s.atLineStart = m_atLineStart;
+        m_s.needIndent = m_needIndent;
+        m_s.traits = m_traits;
+        m_s.depth = m_depth;
+    }
+
+    /// One event or run in the current state; false when the rest must wait for more input (or
+    /// the page ended inside a two-byte character).
+    [[gnu::always_inline]] bool Step()
+    {
+        switch (m_mode) {
+        case FormatMode::Text:
+            return m_verbatim ? VerbatimState<'<', VerbatimTextStops, CrLfVerbatimTextStops>() : TextState();
+        case FormatMode::Name:
+            return NameState();
+        case FormatMode::Tag:
+            return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
+        case FormatMode::Comment:
+            return CommentState();
+        }
+        return false;
+    }
+
+    // ---- The states ----
+
+    /// Text, and the tags within it: the state keeps the machine while it lasts and room remains.
+    [[gnu::always_inline]] bool TextState()
+    {
+        do {
+            if (!TextEvent())
+                return false;
+        } while (m_p != m_end && m_o <= m_stepLimit && m_mode == FormatMode::Text && !m_verbatim);
+        return true;
+    }
+
+    [[gnu::always_inline]] bool TextEvent()
+    {
+        std::uint8_t b = *m_p;
+        if (m_suppressBlank && scan::BlanksAndLineFeeds::kTable[b]) {
+            // Blanks vanish, and so does every line feed but one that ends a line of text.
+            m_p = Scan::SkipBlanks(m_p, m_end, !LineOfText());
+            if (m_p == m_end)
+                return true;
+            b = *m_p;
+        }
+        switch (b) {
+        case '<':
+            // A tag's steps follow each other at once, within the room of one step.
+            StartTag();
+            ++m_p;
+            return m_p == m_end || NameState();
+        case '\r':
+            break;
+        case '\n':
+            if (LineOfText()) {
+                m_needIndent = m_suppressBlank = m_atLineStart = true;
+                LineBreak();
+            }
+            break;
+        case '\t':
+            SqueezedBlank();
+            break;
+        default:
+            return OtherRun<TextStops, true>(true);
+        }
+        ++m_p;
+        return true;
+    }
+
+    [[gnu::always_inline]] bool NameState()
+    {
+        const std::uint8_t* q = m_p;
+        if (m_suppressBlank) {
+            // No character of the name yet.
+            const std::uint8_t b = *q;
+            if (b == '>') {
+                EndTag();
+                ++m_p;
+                return true;
+            }
+            if (scan::BlanksAndLineFeeds::kTable[b]) {
+                BlanksBeforeName();
+                return true;
+            }
+            const std::size_t n = CharAt(q); // any other character begins the name, "-" too
+            if (n == 0)
+                return false;
+            q += n;
+            m_suppressBlank = false;
+        }
+        for (;;) {
+            q = Scan::template Find<NameStops>(q, m_end, TwoByte);
+            if (q == m_end || *q < 0x80)
+                break;
+            const std::size_t n = CharAt(q);
+            if (n == 0)
+                break;
+            q += n;
+        }
+        const std::string_view run(reinterpret_cast<const char*>(m_p), static_cast<std::size_t>(q - m_p));
+        m_p = q;
+        if (q == m_end || *q >= 0x80 || *q == '\r') {
+            // The name goes on: after more input, or after a CR, which is dropped.
+            m_s.tagName.append(run);
+            if (q != m_end && *q == '\r')
+                ++m_p;
+            return q == m_end || *q == '\r';
+        }
+        // A blank, line feed, ">" or "-" ends the name; the next step takes it in the new state.
+        if (m_s.tagName.empty()) {
+            CompleteName(run, m_end - q >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes));
+        } else {
+            m_s.tagName.append(run);
+            CompleteName(m_s.tagName, false);
+            m_s.tagName.clear();
+        }
+        return m_mode != FormatMode::Tag || m_verbatim || TagState();
+    }
+
+    [[gnu::always_inline]] bool TagState()
+    {
+        const std::uint8_t b = *m_p;
+        switch (b) {
+        case '>':
+            EndTag();
+            break;
+        case '\r':
+            break;
+        case ' ':
+            if (!m_suppressBlank) // a single space leads the run of what follows it
+                return TagRun();
+            [[fallthrough]];
+        case '\t':
+        case '\n':
+            // Between attributes blanks and line feeds squeeze to one space.
+            if (m_suppressBlank) {
+                m_p = Scan::SkipBlanks(m_p, m_end, true);
+                return true;
+            }
+            SqueezedBlank();
+            break;
+        default:
+            return TagRun();
+        }
+        ++m_p;
+        return true;
+    }
+
+    /// Attributes, and the tag's ">" when it follows them.
+    [[gnu::always_inline]] bool TagRun()
+    {
+        if (!OtherRun<TagStops, true>(false))
+            return false;
+        if (m_p != m_end && *m_p == '>') {
+            EndTag();
+            ++m_p;
+        }
+        return true;
+    }
+
+    [[gnu::always_inline]] bool CommentState()
+    {
+        switch (*m_p) {
+        case '>':
+            EndTag();
+            break;
+        case '\r':
+            break;
+        case '\n':
+            // Line breaks stay, and the indentation is due after them.
+            m_needIndent = m_suppressBlank = m_atLineStart = true;
+            LineBreak();
+            break;
+        case ' ':
+        case '\t':
+            // Every blank is written as a space of its own.
+            m_suppressBlank = true;
+            m_atLineStart = false;
+            *m_o++ = ' ';
+            break;
+        default:
+            return OtherRun<CommentStops, false>(false);
+        }
+        ++m_p;
+        return true;
+    }
+
+    /// Inside a verbatim block: its content up to the "<" of a tag, or a tag up to its ">".
+    template <char Boundary, class Stops, class CrLfStops>
+    [[gnu::always_inline]] bool VerbatimState()
+    {
+        if (*m_p != Boundary)
+            return VerbatimContent<Stops, CrLfStops>();
+        if constexpr (Boundary == '<')
+            StartTag();
+        else
+            EndTag();
+        ++m_p;
+        return true;
+    }
+
+    // ---- The rules the states share ----
+
+    /// A line feed in text survives only at the end of a line that holds text.
+    [[gnu::always_inline]] bool LineOfText() const { return m_textSeen && !m_atLineStart; }
+
+    /// A blank outside comments and verbatim blocks: one space, and none after it.
+    [[gnu::always_inline]] void SqueezedBlank()
+    {
+        if (!m_suppressBlank) {
+            m_suppressBlank = true;
+            m_atLineStart = false;
+            *m_o++ = ' ';
+        }
+    }
+
+    /// Inside a verbatim block everything is copied as it stands, but CR bytes are dropped and
+    /// line feeds written as the page's line end. `Stops` end a run with LF line ends, `CrLfStops`
+    /// with CR LF ones.
+    template <class Stops, class CrLfStops>
+    [[gnu::always_inline]] bool VerbatimContent()
+    {
+        if (*m_p == '\r') {
+            ++m_p;
+            return true;
+        }
+        if (!m_crlf)
+            return VerbatimRun<Stops>();
+        if (*m_p != '\n')
+            return VerbatimRun<CrLfStops>();
+        LineBreak();
+        ++m_p;
+        return true;
+    }
+
+    /// Blanks and line feeds between "<" and the name: dropped, but kept inside a verbatim block,
+    /// where they are written with the "<" once the name is complete.
+    void BlanksBeforeName()
+    {
+        if (!m_verbatim) {
+            m_p = Scan::SkipBlanks(m_p, m_end, true);
+            return;
+        }
+        const std::uint8_t b = *m_p++;
+        if (b == '\n')
+            m_s.pending.append(m_crlf ? "\r\n" : "\n");
+        else if (b != '\r')
+            m_s.pending.push_back(static_cast<char>(b));
+    }
+
+    /// Characters that take the rule of any other character, as one run that ends at `Stops`:
+    /// a single space among them with `Squeeze` (the run then leaves suppressBlank as it ends).
+    /// `text` when they count as text of the page, outside tags.
+    template <class Stops, bool Squeeze>
+    [[gnu::always_inline]] bool OtherRun(bool text)
+    {
+        // A space leads a run only while suppressBlank is false, hence with no indentation due.
+        if (m_needIndent) {
+            Indent();
+            m_needIndent = false;
+        }
+        bool blank = m_suppressBlank;
+        const std::uint8_t* const from = m_p;
+        m_p = CopyChars<Stops, Squeeze>(m_p, blank);
+        if (m_p == from)
+            return Stalled();
+        if (text && (m_p - from > 1 || *from != ' '))
+            m_textSeen = true;
+        m_atLineStart = false;
+        m_suppressBlank = Squeeze && blank;
+        return true;
+    }
+
+    /// The content of a verbatim block, copied as it stands. Blanks in the run leave suppressBlank
+    /// alone where other characters clear it; clearing it for the whole run is safe, because
+    /// inside a verbatim block nothing reads it before a "<" or ">" sets it again.
+    template <class Stops>
+    [[gnu::always_inline]] bool VerbatimRun()
+    {
+        bool blank = false;
+        const std::uint8_t* const from = m_p;
+        m_p = CopyChars<Stops, false>(m_p, blank);
+        if (m_p == from)
+            return Stalled();
+        m_suppressBlank = false;
+        return true;
+    }
+
+    [[gnu::always_inline]] void StartTag()
+    {
+        m_textSeen = false;
+        m_mode = FormatMode::Name;
+        m_suppressBlank = true;
+        m_traits = 0;
+        // The name and the blanks before it are empty here: they are emptied where they are used.
+    }
+
+    [[gnu::always_inline]] void EndTag()
+    {
+        if (m_mode == FormatMode::Name) {
+            // No name character came before the ">": the "<" is kept all the same.
+            m_o = m_s.PutTagOpen(m_o, {}, false);
+            Reload(m_o);
+        }
+        *m_o++ = '>';
+        const bool breakAfter = !m_verbatim && (m_traits & kTagBreakAfter);
+        LineBreak(breakAfter);
+        m_needIndent = m_needIndent || breakAfter;
+        m_atLineStart = m_atLineStart || breakAfter;
+        m_mode = FormatMode::Text;
+        m_textSeen = false;
+        m_suppressBlank = true;
+    }
+
+    /// `inBlock` when 16 bytes from the name's start can be read.
+    [[gnu::always_inline]] void CompleteName(std::string_view name, bool inBlock)
+    {
+        // A short name that the encoding reads byte by byte is loaded once, for its lookup and its copy.
+        ShortName raw;
+        const bool bytewise = inBlock && name.size() <= ShortName::kMaxBytes &&
+                              ((raw = ShortName::Load(name.data(), name.size())).Ascii() || !TwoByte);
+        bool recase = true;
+        if (m_verbatim) {
+            // Only the awaited closing tag ends the block; other tags are content, as written.
+            recase = bytewise && m_s.awaitedKey.size != 0 ? raw.Recased<true>() == m_s.awaitedKey
+                                                          : TagNamesEqual(name, m_s.awaitedEndTag, Enc);
+            if (recase) {
+                m_verbatim = false;
+                m_s.awaitedEndTag.clear();
+                --m_depth;
+                Indent();
+                m_traits = m_s.index.Traits(name, Enc);
+            }
+            m_mode = FormatMode::Tag;
+        } else {
+            m_traits = bytewise ? m_s.index.Traits(raw.Recased<true>(), Enc) : m_s.index.Traits(name, Enc);
+            // The traits of the next tag are hard to guess: these rules take no branches.
+            const bool breakBefore = (m_traits & kTagBreakBefore) && !m_atLineStart;
+            LineBreak(breakBefore);
+            m_needIndent = m_needIndent || breakBefore;
+            m_depth -= (m_traits & kTagCloses) ? 1 : 0;
+            Indent(m_needIndent);
+            m_depth += (m_traits & kTagOpens) ? 1 : 0;
+            if (m_traits & kTagVerbatim)
+                AwaitEndTag(name);
+            m_mode = name.size() == 1 && name[0] == '!' ? FormatMode::Comment : FormatMode::Tag;
+        }
+        if (bytewise && m_s.pending.empty()) {
+            *m_o = '<';
+            (!recase ? raw : m_upper ? raw.Recased<true>() : raw.Recased<false>()).Store(m_o + 1);
+            m_o += 1 + name.size();
+        } else {
+            Reload(m_s.PutTagOpen(m_o, name, recase));
+        }
+        m_suppressBlank = m_needIndent = m_atLineStart = false;
+    }
+
+    /// A verbatim block begins: its content runs up to "/" and the name, as written here.
+    void AwaitEndTag(std::string_view name)
+    {
+        m_verbatim = true;
+        std::string& awaited = m_s.awaitedEndTag;
+        awaited.assign(1, '/').append(name);
+        // Short names that fold byte by byte are compared by their folded words.
+        const ShortName key = ShortName::Copy(awaited.data(), std::min(awaited.size(), ShortName::kMaxBytes));
+        m_s.awaitedKey =
+            awaited.size() <= ShortName::kMaxBytes && (key.Ascii() || !TwoByte) ? key.Recased<true>() : ShortName{};
+    }
+
+    // ---- Characters ----
+
+    /// The length of the character at `p`, or 0 when `m_end` cuts it off: then the rest waits for
+    /// more input, or the page ends inside it. Under UTF-8 every byte goes alone: no byte of a
+    /// longer character equals one that the rules look at.
+    [[gnu::always_inline]] std::size_t CharAt(const std::uint8_t* p)
+    {
+        if (!TwoByte || *p < 0x80)
+            return 1;
+        const std::size_t n = CharLengthAt(p, m_end, Enc);
+        if (n == 0 && m_last)
+            m_failed = true; // the trail byte of the last character is missing
+        return n;
+    }
+
+    /// No progress: the character at m_p is cut off.
+    [[gnu::always_inline]] bool Stalled()
+    {
+        CharAt(m_p);
+        return false;
+    }
+
+    /// Copies the run from `p` of characters outside `Stops` (see Scanner::CopyRun); under the
+    /// two-byte rules a trail byte may look like anything, so those characters are stepped over
+    /// whole.
+    template <class Stops, bool Squeeze>
+    [[gnu::always_inline]] const std::uint8_t* CopyChars(const std::uint8_t* p, bool& blank)
+    {
+        for (;;) {
+            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, TwoByte, blank);
+            if constexpr (!TwoByte)
+                return p;
+            const std::uint8_t* const from = p;
+            while (p < m_end && *p >= 0x80 && m_runLimit - m_o >= 2) {
+                const std::size_t n = CharLengthAt(p, m_end, Enc);
+                if (n == 0)
+                    break;
+                m_o[0] = static_cast<char>(p[0]); // n is 1 or 2
+                m_o[1] = static_cast<char>(p[n - 1]);
+                m_o += n;
+                p += n;
+            }
+            if (p == from)
+                return p;
+            blank = false;
+        }
+    }
+
+    // ---- Output ----
+
+    [[gnu::always_inline]] void Reload(char* o)
+    {
+        m_o = o;
+        m_stepLimit = m_s.block + m_s.blockBytes - kStepRoom;
+        m_runLimit = m_s.block + m_s.blockBytes + FormatState::kSlackBytes - 32;
+    }
+
+    void Flush() { Reload(m_s.Flush(m_o)); }
+
+    /// The line end, `wanted` or not: the bytes are stored either way, so that no branch is taken.
+    [[gnu::always_inline]] void LineBreak(bool wanted = true)
+    {
+        std::memcpy(m_o, &m_lineEnd, 2);
+        m_o += wanted ? m_lineEndSize : 0;
+    }
+
+    /// The indentation copies all of the bound's tabs and keeps as many as are due.
+    [[gnu::always_inline]] void Indent(bool wanted = true)
+    {
+        std::memcpy(m_o, kIndentTabs.data(), kMaxIndentTabs);
+        m_o += wanted && m_indent ? IndentTabsFor(m_depth) : 0;
+    }
+
+    FormatState& m_s;
+    const std::uint8_t* m_p;
+    const std::uint8_t* const m_end;
+    const bool m_last;
+    // The settings, in locals: a byte written through a char pointer could change a member.
+    const bool m_crlf;
+    const bool m_indent;
+    const bool m_upper;
+    const std::size_t m_lineEndSize;
+    bool m_failed = false;
+    std::uint16_t m_lineEnd = 0;
+    char* m_o = nullptr;
+    char* m_stepLimit = nullptr; ///< a step begins at or below it
+    char* m_runLimit = nullptr;  ///< runs stop here, in the block's slack
+
+    // The state of the rules, in locals while the machine runs.
+    FormatMode m_mode;
+    bool m_verbatim;
+    bool m_textSeen;
+    bool m_suppressBlank;
+    bool m_atLineStart;
+    bool m_needIndent;
+    std::uint8_t m_traits;
+    std::int64_t m_depth;
+};
+
+/// The machine of lanes `V` for the page's encoding.
+template <class V>
+FormatMachineRun MachineOfLanes(PageEncoding encoding)
+{
+    switch (encoding) {
+    case PageEncoding::ShiftJis:
+        return &FormatMachine<V, PageEncoding::ShiftJis>::Run;
+    case PageEncoding::Utf8:
+        return &FormatMachine<V, PageEncoding::Utf8>::Run;
+    case PageEncoding::TwoByte:
+        break;
+    }
+    return &FormatMachine<V, PageEncoding::TwoByte>::Run;
+}
+
+} // namespace bf

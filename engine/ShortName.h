@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace bf {
+
+/// A tag name of at most kMaxBytes bytes as two words, zero past its end: loaded once from the
+/// page for its lookup and its copy in the result, and the key of the tag index. Letters change
+/// case in the words themselves; bytes never carry into each other, so every answer is the same
+/// in either byte order.
+struct ShortName
+{
+    static constexpr std::size_t kMaxBytes = 16;
+
+    std::uint64_t lo = 0;
+    std::uint64_t hi = 0;
+    std::uint32_t size = 0;
+
+    bool operator==(const ShortName&) const = default;
+
+    /// The first `size` bytes (at most kMaxBytes) at `block`, of which kMaxBytes can be read.
+    static ShortName Load(const void* block, std::size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(block);
+        return {Load8(bytes) & Load8(kSizeMask + kMaxBytes - size),
+                Load8(bytes + 8) & Load8(kSizeMask + kMaxBytes + 8 - size), static_cast<std::uint32_t>(size)};
+    }
+
+    /// The bytes of `name` (at most kMaxBytes) from anywhere in memory.
+    static ShortName Copy(const char* name, std::size_t size)
+    {
+        unsigned char block[kMaxBytes] = {};
+        for (std::size_t i = 0; i < size; ++i)
+            block[i] = static_cast<unsigned char>(name[i]);
+        return Load(block, size);
+    }
+
+    /// No byte from 0x80 up: every byte is a character of its own in every encoding.
+    bool Ascii() const { return ((lo | hi) & kHighBits) == 0; }
+
+    /// Small ASCII letters in capitals (`Upper`), or capitals in small letters; every other byte
+    /// as it is.
+    template <bool Upper>
+    ShortName Recased() const
+    {
+#if defined(__SSE2__)
+        // A byte with 0x20 set is a letter exactly when it lies from "a" to "z". Signed compares:
+        // bytes from 0x80 up are below every letter.
+        const __m128i v = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
+        const __m128i small = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const __m128i letters =
+            _mm_and_si128(_mm_cmpgt_epi8(small, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(small, _mm_set1_epi8('z' + 1)));
+        const __m128i caseBit = _mm_and_si128(letters, _mm_set1_epi8(0x20));
+        const __m128i r = Upper ? _mm_andnot_si128(caseBit, v) : _mm_or_si128(v, caseBit);
+        return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(r)),
+                static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(r, r))), size};
+#else
+        return {Recase<Upper>(lo), Recase<Upper>(hi), size};
+#endif
+    }
+
+    /// Writes all kMaxBytes bytes to `out`, of which the first `size` are the name.
+    void Store(char* out) const
+    {
+        std::memcpy(out, &lo, 8);
+        std::memcpy(out + 8, &hi, 8);
+    }
+
+private:
+    static constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    static constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    /// 16 bytes 0xFF, then 16 bytes 0: the 8 bytes from `kSizeMask + 16 - n` keep the first n.
+    static constexpr unsigned char kSizeMask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,
+                                                    0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
+
+    static std::uint64_t Load8(const unsigned char* p)
+    {
+        std::uint64_t x;
+        std::memcpy(&x, p, sizeof x);
+        return x;
+    }
+
+    /// The eight bytes of `x` with their ASCII letters in capitals (`Upper`) or small letters.
+    template <bool Upper>
+    static std::uint64_t Recase(std::uint64_t x)
+    {
+        constexpr std::uint8_t first = Upper ? 'a' : 'A';
+        const std::uint64_t low7 = x & ~kHighBits;
+        const std::uint64_t atLeastFirst = low7 + kOnes * static_cast<std::uint8_t>(0x80 - first);
+        const std::uint64_t pastLast = low7 + kOnes * static_cast<std::uint8_t>(0x80 - first - 26);
+        return x ^ ((atLeastFirst & ~pastLast & ~x & kHighBits) >> 2);
+    }
+};
+
+} // namespace bf
