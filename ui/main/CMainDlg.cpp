@@ -92,10 +92,10 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
     connect(m_pDeselectAll, &QPushButton::clicked, this, &CMainDlg::OnDeselectAll);
     connect(m_pSubFolder, &QCheckBox::clicked, this, &CMainDlg::SearchFolder);
     connect(m_pStart, &QPushButton::clicked, this, &CMainDlg::OnStartStop);
-    connect(m_pApplyAll, &QPushButton::clicked, this, &CMainDlg::OnApplyAllResults);
-    connect(m_pClearAll, &QPushButton::clicked, this, &CMainDlg::OnClearAllResults);
+    connect(m_pApplyAll, &QPushButton::clicked, this, [this] { OnceRunStopped(&CMainDlg::ApplyAllResults); });
+    connect(m_pClearAll, &QPushButton::clicked, this, [this] { OnceRunStopped(&CMainDlg::ClearAllResults); });
     connect(m_pFileList, &CFileListCtrl::RowsChanged, this, &CMainDlg::OnFileListItemChanged);
-    connect(m_pFileList, &CFileListCtrl::SelectAllKeyPressed, this, &CMainDlg::OnFileListSelectAllKey);
+    connect(m_pFileList, &CFileListCtrl::SelectAllKeyPressed, this, [this] { OnceRunStopped(&CMainDlg::OnSelectAll); });
     connect(m_pFileList, &CFileListCtrl::OpenViewerRequested, this, &CMainDlg::OnOpenViewer);
     // A release of the mouse anywhere on the slider switches the level, moved or not.
     m_pLevel->installEventFilter(this);
@@ -387,13 +387,6 @@ void CMainDlg::OnDeselectAll()
     m_pFileList->SetAllChecked(false);
 }
 
-void CMainDlg::OnFileListSelectAllKey()
-{
-    if (StopRun(true))
-        return;
-    m_pFileList->SetAllChecked(true);
-}
-
 void CMainDlg::OnFileListItemChanged()
 {
     m_pCountTimer->start(100);
@@ -558,12 +551,13 @@ void CMainDlg::ShowRunProgress()
     setWindowTitle(m_strTitleBeforeRun + QStringLiteral("　(%1/%2)").arg(m_nRunFilesDone).arg(m_nRunFiles));
 }
 
-void CMainDlg::OnApplyAllResults()
+void CMainDlg::OnceRunStopped(void (CMainDlg::*command)())
 {
-    // The run writes the results that applying would move: it ends first, if the user agrees.
+    // A run writes the results that applying would move and clearing would remove, and keeps its
+    // list locked: it ends first, if the user agrees.
     if (StopRun(true))
         return;
-    ApplyAllResults();
+    (this->*command)();
 }
 
 void CMainDlg::ApplyAllResults()
@@ -587,13 +581,6 @@ void CMainDlg::ApplyAllResults()
         m_pFileList->SetBeforeText(row, after);
         m_pFileList->SetAfterText(row, QString());
     }
-}
-
-void CMainDlg::OnClearAllResults()
-{
-    if (StopRun(true))
-        return;
-    ClearAllResults();
 }
 
 void CMainDlg::ClearAllResults()
