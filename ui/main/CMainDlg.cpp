@@ -232,7 +232,7 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
 
 // --- settings
 
-void CMainDlg::LoadSettings()
+AppSettings CMainDlg::Settings() const
 {
     AppSettings s;
     s.m_strFolderText = m_strFolderText;
@@ -240,7 +240,16 @@ void CMainDlg::LoadSettings()
     s.m_nLevel = m_nLevel;
     s.m_bUpper = m_bUpper;
     s.m_bNoTab = m_bNoTab;
+    s.m_nWidth = m_nWidth;
+    s.m_nHeight = m_nHeight;
     s.m_bViewScripts = m_bViewScripts;
+    return s;
+}
+
+void CMainDlg::LoadSettings()
+{
+    // What the file does not say stays as the members have it.
+    AppSettings s = Settings();
     ReadSettingsFile(SettingsFileToRead(kSettingsFileName), s, &m_extraSettingsLines);
     // A FOLDER line overrides the history's first folder; without one both stay as they are.
     m_strFolderText = s.m_strFolderText;
@@ -259,16 +268,7 @@ void CMainDlg::LoadSettings()
 void CMainDlg::SaveSettings()
 {
     DoDataExchange(true);
-    AppSettings s;
-    s.m_strFolderText = m_strFolderText;
-    s.m_bSubFolder = m_bSubFolder;
-    s.m_nLevel = m_nLevel;
-    s.m_bUpper = m_bUpper;
-    s.m_bNoTab = m_bNoTab;
-    s.m_nWidth = m_nWidth;
-    s.m_nHeight = m_nHeight;
-    s.m_bViewScripts = m_bViewScripts;
-    WriteSettingsFile(SettingsFileToWrite(kSettingsFileName), s, m_extraSettingsLines);
+    WriteSettingsFile(SettingsFileToWrite(kSettingsFileName), Settings(), m_extraSettingsLines);
 }
 
 void CMainDlg::SaveWindowSize()

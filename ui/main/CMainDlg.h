@@ -17,6 +17,7 @@ class QSlider;
 class QTimer;
 
 namespace bf {
+struct AppSettings;
 class CWorkThread;
 struct CleanOptions;
 struct PageState;
@@ -117,6 +118,8 @@ private:
     void ShowRunProgress();
     void LoadFolderHistory();
     void SaveFolderHistory(const std::string& folder);
+    /// The settings as the members hold them.
+    AppSettings Settings() const;
     void LoadSettings();
     void SaveSettings();
     void SaveWindowSize();
