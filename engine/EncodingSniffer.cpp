@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/EncodingSniffer.h"
 
+#include "support/CodePage.h"
+
 #include <algorithm>
 #include <string>
 
@@ -14,16 +16,6 @@ bool Holds(std::string_view text, std::string_view word)
 {
     // string_view::find compares bytes, so a NUL inside the piece is an ordinary byte.
     return text.find(word) != std::string_view::npos;
-}
-
-std::string AsciiUpper(std::string_view text)
-{
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
 }
 
 /// The examined bytes are well-formed UTF-8 with at least one multi-byte sequence. A sequence

@@ -92,10 +92,10 @@ CMainDlg::CMainDlg(QWidget* parent) : QDialog(parent)
     connect(m_pDeselectAll, &QPushButton::clicked, this, &CMainDlg::OnDeselectAll);
     connect(m_pSubFolder, &QCheckBox::clicked, this, &CMainDlg::SearchFolder);
     connect(m_pStart, &QPushButton::clicked, this, &CMainDlg::OnStartStop);
-    connect(m_pApplyAll, &QPushButton::clicked, this, &CMainDlg::OnApplyAllResults);
-    connect(m_pClearAll, &QPushButton::clicked, this, &CMainDlg::OnClearAllResults);
+    connect(m_pApplyAll, &QPushButton::clicked, this, [this] { OnceRunStopped(&CMainDlg::ApplyAllResults); });
+    connect(m_pClearAll, &QPushButton::clicked, this, [this] { OnceRunStopped(&CMainDlg::ClearAllResults); });
     connect(m_pFileList, &CFileListCtrl::RowsChanged, this, &CMainDlg::OnFileListItemChanged);
-    connect(m_pFileList, &CFileListCtrl::SelectAllKeyPressed, this, &CMainDlg::OnFileListSelectAllKey);
+    connect(m_pFileList, &CFileListCtrl::SelectAllKeyPressed, this, [this] { OnceRunStopped(&CMainDlg::OnSelectAll); });
     connect(m_pFileList, &CFileListCtrl::OpenViewerRequested, this, &CMainDlg::OnOpenViewer);
     // A release of the mouse anywhere on the slider switches the level, moved or not.
     m_pLevel->installEventFilter(this);
@@ -173,8 +173,7 @@ void CMainDlg::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     const QSize outer = m_pFrame->Outer();
     LayoutControls(outer.width(), outer.height());
-    // Sizing the window for its frame, before or once it is framed, is no change by the user.
-    if (m_bInitialised && isVisible() && !isMaximized() && !isMinimized() && m_pFrame->IsUserResize())
+    if (m_bInitialised && m_pFrame->IsSizeToKeep())
         SaveWindowSize();
 }
 
@@ -232,7 +231,7 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event)
 
 // --- settings
 
-void CMainDlg::LoadSettings()
+AppSettings CMainDlg::Settings() const
 {
     AppSettings s;
     s.m_strFolderText = m_strFolderText;
@@ -240,7 +239,16 @@ void CMainDlg::LoadSettings()
     s.m_nLevel = m_nLevel;
     s.m_bUpper = m_bUpper;
     s.m_bNoTab = m_bNoTab;
+    s.m_nWidth = m_nWidth;
+    s.m_nHeight = m_nHeight;
     s.m_bViewScripts = m_bViewScripts;
+    return s;
+}
+
+void CMainDlg::LoadSettings()
+{
+    // What the file does not say stays as the members have it.
+    AppSettings s = Settings();
     ReadSettingsFile(SettingsFileToRead(kSettingsFileName), s, &m_extraSettingsLines);
     // A FOLDER line overrides the history's first folder; without one both stay as they are.
     m_strFolderText = s.m_strFolderText;
@@ -259,16 +267,7 @@ void CMainDlg::LoadSettings()
 void CMainDlg::SaveSettings()
 {
     DoDataExchange(true);
-    AppSettings s;
-    s.m_strFolderText = m_strFolderText;
-    s.m_bSubFolder = m_bSubFolder;
-    s.m_nLevel = m_nLevel;
-    s.m_bUpper = m_bUpper;
-    s.m_bNoTab = m_bNoTab;
-    s.m_nWidth = m_nWidth;
-    s.m_nHeight = m_nHeight;
-    s.m_bViewScripts = m_bViewScripts;
-    WriteSettingsFile(SettingsFileToWrite(kSettingsFileName), s, m_extraSettingsLines);
+    WriteSettingsFile(SettingsFileToWrite(kSettingsFileName), Settings(), m_extraSettingsLines);
 }
 
 void CMainDlg::SaveWindowSize()
@@ -385,13 +384,6 @@ void CMainDlg::OnSelectAll()
 void CMainDlg::OnDeselectAll()
 {
     m_pFileList->SetAllChecked(false);
-}
-
-void CMainDlg::OnFileListSelectAllKey()
-{
-    if (StopRun(true))
-        return;
-    m_pFileList->SetAllChecked(true);
 }
 
 void CMainDlg::OnFileListItemChanged()
@@ -558,12 +550,13 @@ void CMainDlg::ShowRunProgress()
     setWindowTitle(m_strTitleBeforeRun + QStringLiteral("　(%1/%2)").arg(m_nRunFilesDone).arg(m_nRunFiles));
 }
 
-void CMainDlg::OnApplyAllResults()
+void CMainDlg::OnceRunStopped(void (CMainDlg::*command)())
 {
-    // The run writes the results that applying would move: it ends first, if the user agrees.
+    // A run writes the results that applying would move and clearing would remove, and keeps its
+    // list locked: it ends first, if the user agrees.
     if (StopRun(true))
         return;
-    ApplyAllResults();
+    (this->*command)();
 }
 
 void CMainDlg::ApplyAllResults()
@@ -587,13 +580,6 @@ void CMainDlg::ApplyAllResults()
         m_pFileList->SetBeforeText(row, after);
         m_pFileList->SetAfterText(row, QString());
     }
-}
-
-void CMainDlg::OnClearAllResults()
-{
-    if (StopRun(true))
-        return;
-    ClearAllResults();
 }
 
 void CMainDlg::ClearAllResults()

@@ -17,6 +17,7 @@ class QSlider;
 class QTimer;
 
 namespace bf {
+struct AppSettings;
 class CWorkThread;
 struct CleanOptions;
 struct PageState;
@@ -90,13 +91,10 @@ private slots:
     void OnSelectAll();
     void OnDeselectAll();
     void OnFileListItemChanged();
-    void OnFileListSelectAllKey();
     void OnCountTimer();
     void OnStartTimer();
     void OnOpenViewer(int row);
     void OnStartStop();
-    void OnApplyAllResults();
-    void OnClearAllResults();
 
 public:
     /// Ends a run: with `ask`, only after the user agreed. True when a run goes on because the
@@ -112,11 +110,16 @@ private:
     /// The width of the longest count text that `metrics` can give, for every count a list holds.
     static int WidestCountTextWidth(const QFontMetrics& metrics);
     void CreateControls();
+    /// Runs `command` once no run goes on: a run is stopped first, if the user agrees; while it
+    /// goes on, nothing is done.
+    void OnceRunStopped(void (CMainDlg::*command)());
     void SetRunning(bool running);
     void OnRowCleaned(int run, int row, bool cleaned, std::int64_t resultSize, const PageState& readState);
     void ShowRunProgress();
     void LoadFolderHistory();
     void SaveFolderHistory(const std::string& folder);
+    /// The settings as the members hold them.
+    AppSettings Settings() const;
     void LoadSettings();
     void SaveSettings();
     void SaveWindowSize();

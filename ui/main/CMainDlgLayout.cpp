@@ -6,7 +6,7 @@
 #include "ui/main/CMainDlg.h"
 #include "ui/main/ControlIds.h"
 #include "ui/platform/CTagEdit.h"
-#include "ui/platform/DialogUnits.h"
+#include "ui/platform/DialogTemplate.h"
 #include "ui/platform/LayoutRule.h"
 
 #include <QCheckBox>
@@ -34,16 +34,10 @@ enum class Kind
     Slider
 };
 
-struct TemplateControl
-{
-    int id; // 0: a label nothing refers to
-    Kind kind;
-    const char* text;
-    int x, y, cx, cy;
-};
+using Control = TemplateControl<Kind>;
 
 // In the template's order, which is also the tab order.
-const TemplateControl kTemplate[] = {
+const Control kTemplate[] = {
     {kIdStart, Kind::Button, "START", 358, 7, 50, 21},
     {kIdFolderBox, Kind::Combo, "", 98, 261, 310, 12},
     {kIdSelectAll, Kind::Button, "全て選択", 277, 240, 34, 14},
@@ -70,16 +64,13 @@ const TemplateControl kTemplate[] = {
     {0, Kind::Static, "見易さ優先", 7, 35, 33, 8},
 };
 
-QWidget* MakeControl(const TemplateControl& c, QWidget* parent)
+QWidget* MakeControl(const Control& c, QWidget* parent)
 {
     const QString text = QString::fromUtf8(c.text);
     switch (c.kind) {
-    case Kind::Button: {
-        auto* button = new QPushButton(text, parent);
+    case Kind::Button:
         // Enter presses the focused button only; no button is the dialog's default.
-        button->setAutoDefault(false);
-        return button;
-    }
+        return MakeTemplateButton(text, parent);
     case Kind::Check:
         return new QCheckBox(text, parent);
     case Kind::Combo:
@@ -102,12 +93,8 @@ QWidget* MakeControl(const TemplateControl& c, QWidget* parent)
         }
         return label;
     }
-    case Kind::Icon: {
-        auto* icon = new QLabel(parent);
-        icon->setPixmap(parent->windowIcon().pixmap(24, 24));
-        icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return icon;
-    }
+    case Kind::Icon:
+        return MakeIconLabel(parent->windowIcon(), 24, parent);
     case Kind::Slider: {
         auto* slider = new QSlider(Qt::Horizontal, parent);
         slider->setTickPosition(QSlider::TicksBelow);
@@ -123,41 +110,31 @@ QWidget* MakeControl(const TemplateControl& c, QWidget* parent)
 
 void CMainDlg::CreateControls()
 {
-    const DialogUnits units(font());
-    QWidget* previous = nullptr;
-    for (const TemplateControl& c : kTemplate) {
-        QWidget* w = MakeControl(c, this);
-        if (c.id != 0)
-            w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
-        QRect r = units.ToPixels(c.x, c.y, c.cx, c.cy);
+    const auto make = [this](const Control& c) { return MakeControl(c, this); };
+    const auto place = [](const Control& c, QWidget& w, QRect r) {
         const bool text = c.kind == Kind::Static || c.kind == Kind::Check;
         if (c.id == kIdPrompt) {
             // Two lines around the template's one, for the texts too long for one. As the label
             // lays them out: it rounds each line up, which can come to more than twice the
             // font's height.
             const int lines =
-                w->fontMetrics()
+                w.fontMetrics()
                     .boundingRect(QRect(0, 0, 1 << 16, 1 << 16), Qt::TextWordWrap, QStringLiteral("国\n国"))
                     .height();
-            r = QRect(r.left(), r.center().y() - lines / 2, r.width(), lines);
-        } else if (text || c.kind == Kind::Combo) {
-            // A text never cut: as wide as it needs, as high as the style wants, centred on
-            // the template's line.
-            const QSize natural = w->sizeHint();
-            int width = c.kind == Kind::Combo ? r.width() : std::max(r.width(), natural.width());
+            r = CentredOnLine(r, r.width(), lines);
+        } else if (c.kind == Kind::Combo) {
+            // As high as the style wants, centred on the template's line.
+            r = CentredOnLine(r, r.width(), w.sizeHint().height());
+        } else if (text) {
+            r = FittedToText(w, r);
             if (c.id == kIdCountLabel)
-                width = std::max(width, WidestCountTextWidth(w->fontMetrics())); // its text changes
-            r = QRect(r.left(), r.center().y() - natural.height() / 2, width, natural.height());
+                r.setWidth(std::max(r.width(), WidestCountTextWidth(w.fontMetrics()))); // its text changes
         }
-        w->setGeometry(r);
+        w.setGeometry(r);
         if (text)
-            w->raise(); // above the editor its descenders may reach into
-        if (c.kind != Kind::Static && c.kind != Kind::Icon) {
-            if (previous)
-                setTabOrder(previous, w);
-            previous = w;
-        }
-    }
+            w.raise(); // above the editor its descenders may reach into
+    };
+    CreateTemplateControls(*this, kTemplate, make, place);
     // Where a label grew into its neighbour on the line, the neighbour starts after it, in
     // reading order so that a moved label can push the next one in turn.
     const auto label = [this](const char* text) -> QWidget* {
@@ -174,9 +151,9 @@ void CMainDlg::CreateControls()
         bool keepRight; // shrink from the left instead of moving
     } lines[] = {
         {label("見易さ優先"), findChild<QSlider*>(), true},
-        {label("■字下げブロック"), findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(kIdNoTab)), false},
+        {label("■字下げブロック"), FindControl<QCheckBox>(*this, kIdNoTab), false},
         {label("サイズ優先"), label("■ファイル一覧"), false},
-        {label("■ファイル一覧"), findChild<QLabel*>(QStringLiteral("ctl%1").arg(kIdCountLabel)), false},
+        {label("■ファイル一覧"), FindControl<QLabel>(*this, kIdCountLabel), false},
     };
     for (const auto& line : lines) {
         QRect g = line.next->geometry();
@@ -189,23 +166,23 @@ void CMainDlg::CreateControls()
             g.moveLeft(left);
         line.next->setGeometry(g);
     }
-    m_pStart = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kIdStart));
-    m_pUpper = findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(kIdUpper));
-    m_pDeselectAll = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kIdDeselectAll));
-    m_pSelectAll = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kIdSelectAll));
-    m_pSubFolder = findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(kIdSubFolder));
-    m_pNoTab = findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(kIdNoTab));
-    m_pBlockEdit = findChild<CTagEdit*>(QStringLiteral("ctl%1").arg(kIdBlockTags));
-    m_pFCrEdit = findChild<CTagEdit*>(QStringLiteral("ctl%1").arg(kIdFCrTags));
-    m_pBCrEdit = findChild<CTagEdit*>(QStringLiteral("ctl%1").arg(kIdBCrTags));
-    m_pFolderBox = findChild<CFolderComboBox*>(QStringLiteral("ctl%1").arg(kIdFolderBox));
-    m_pFolderLabel = findChild<QLabel*>(QStringLiteral("ctl%1").arg(kIdFolderLabel));
-    m_pCountLabel = findChild<QLabel*>(QStringLiteral("ctl%1").arg(kIdCountLabel));
-    m_pPromptLabel = findChild<QLabel*>(QStringLiteral("ctl%1").arg(kIdPrompt));
-    m_pFileList = findChild<CFileListCtrl*>(QStringLiteral("ctl%1").arg(kIdFileList));
-    m_pApplyAll = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kIdApplyAll));
-    m_pClearAll = findChild<QPushButton*>(QStringLiteral("ctl%1").arg(kIdClearAll));
-    m_pLevel = findChild<QSlider*>(QStringLiteral("ctl%1").arg(kIdLevel));
+    m_pStart = FindControl<QPushButton>(*this, kIdStart);
+    m_pUpper = FindControl<QCheckBox>(*this, kIdUpper);
+    m_pDeselectAll = FindControl<QPushButton>(*this, kIdDeselectAll);
+    m_pSelectAll = FindControl<QPushButton>(*this, kIdSelectAll);
+    m_pSubFolder = FindControl<QCheckBox>(*this, kIdSubFolder);
+    m_pNoTab = FindControl<QCheckBox>(*this, kIdNoTab);
+    m_pBlockEdit = FindControl<CTagEdit>(*this, kIdBlockTags);
+    m_pFCrEdit = FindControl<CTagEdit>(*this, kIdFCrTags);
+    m_pBCrEdit = FindControl<CTagEdit>(*this, kIdBCrTags);
+    m_pFolderBox = FindControl<CFolderComboBox>(*this, kIdFolderBox);
+    m_pFolderLabel = FindControl<QLabel>(*this, kIdFolderLabel);
+    m_pCountLabel = FindControl<QLabel>(*this, kIdCountLabel);
+    m_pPromptLabel = FindControl<QLabel>(*this, kIdPrompt);
+    m_pFileList = FindControl<CFileListCtrl>(*this, kIdFileList);
+    m_pApplyAll = FindControl<QPushButton>(*this, kIdApplyAll);
+    m_pClearAll = FindControl<QPushButton>(*this, kIdClearAll);
+    m_pLevel = FindControl<QSlider>(*this, kIdLevel);
 }
 
 void CMainDlg::LayoutControls(int W, int H)

@@ -70,6 +70,11 @@ QSize CWindowFrame::Outer() const
     return m_pWindow->size() + Extra(Margins());
 }
 
+bool CWindowFrame::IsSizeToKeep() const
+{
+    return m_pWindow->isVisible() && !m_pWindow->isMaximized() && !m_pWindow->isMinimized() && IsUserResize();
+}
+
 void CWindowFrame::ResizeOuter(QSize outer)
 {
     m_askedOuter = outer;

@@ -33,6 +33,10 @@ public:
     /// True for a change of size that counts as the user's: once the window is framed, and not
     /// while this object itself sizes the window for its frame.
     bool IsUserResize() const { return m_bFramed && !m_bOwnResize; }
+    /// True when the window's size as it changes now is one to keep for its next opening: the
+    /// user's (IsUserResize) on a window that is shown and neither maximised nor minimised.
+    /// Sizing the window for its frame, before or once it is framed, is no change by the user.
+    bool IsSizeToKeep() const;
 
 signals:
     /// The window's own frame has become known and the window has been sized for it.

@@ -220,8 +220,7 @@ void CViewDlg::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     const QSize outer = m_pFrame->Outer();
     LayoutControls(outer.width(), outer.height());
-    // Sizing the window for its frame, before or once it is framed, is no change by the user.
-    if (m_bInitialised && isVisible() && !isMaximized() && !isMinimized() && m_pFrame->IsUserResize())
+    if (m_bInitialised && m_pFrame->IsSizeToKeep())
         SaveViewerSize();
 }
 

@@ -2,7 +2,7 @@
 // Where the viewer's controls stand: the template in dialog units, and the rule that moves them
 // with the window's size.
 #include "ui/platform/CTagEdit.h"
-#include "ui/platform/DialogUnits.h"
+#include "ui/platform/DialogTemplate.h"
 #include "ui/platform/LayoutRule.h"
 #include "ui/viewer/CHtml_ie.h"
 #include "ui/viewer/CViewDlg.h"
@@ -10,8 +10,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
-
-#include <algorithm>
 
 namespace bf::ui {
 
@@ -27,16 +25,10 @@ enum class Kind
     Browser
 };
 
-struct TemplateControl
-{
-    int id; // 0: a label nothing refers to
-    Kind kind;
-    const char* text;
-    int x, y, cx, cy;
-};
+using Control = TemplateControl<Kind>;
 
 // In the template's order, which is also the tab and stacking order, the first on top.
-const TemplateControl kTemplate[] = {
+const Control kTemplate[] = {
     {kIdViewClose, Kind::DefaultButton, "閉じる", 380, 7, 65, 14},
     {kIdViewApply, Kind::Button, "処理結果を\nHTMLに適用", 380, 28, 65, 26},
     {0, Kind::Static, "■HTMLファイル", 7, 7, 66, 8},
@@ -49,14 +41,13 @@ const TemplateControl kTemplate[] = {
     {kIdViewResultBrowser, Kind::Browser, "", 192, 148, 185, 111},
 };
 
-QWidget* MakeControl(const TemplateControl& c, QWidget* parent, PageScripts scripts)
+QWidget* MakeControl(const Control& c, QWidget* parent, PageScripts scripts)
 {
     const QString text = QString::fromUtf8(c.text);
     switch (c.kind) {
     case Kind::DefaultButton:
     case Kind::Button: {
-        auto* button = new QPushButton(text, parent);
-        button->setAutoDefault(false);
+        QPushButton* button = MakeTemplateButton(text, parent);
         button->setDefault(c.kind == Kind::DefaultButton);
         return button;
     }
@@ -68,12 +59,8 @@ QWidget* MakeControl(const TemplateControl& c, QWidget* parent, PageScripts scri
         edit->setAcceptDrops(false);
         return edit;
     }
-    case Kind::Icon: {
-        auto* icon = new QLabel(parent);
-        icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-        icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return icon;
-    }
+    case Kind::Icon:
+        return MakeIconLabel(QApplication::windowIcon(), 32, parent);
     case Kind::Browser:
         return new CHtml_ie(parent, scripts);
     }
@@ -84,37 +71,22 @@ QWidget* MakeControl(const TemplateControl& c, QWidget* parent, PageScripts scri
 
 void CViewDlg::CreateControls()
 {
-    const DialogUnits units(font());
-    QWidget* previous = nullptr;
-    for (const TemplateControl& c : kTemplate) {
-        QWidget* w = MakeControl(c, this, m_scripts);
-        if (c.id != 0)
-            w->setObjectName(QStringLiteral("ctl%1").arg(c.id));
-        QRect r = units.ToPixels(c.x, c.y, c.cx, c.cy);
-        if (c.kind == Kind::Static) {
-            // A label never cut: as wide as its text needs, centred on the template's line.
-            const QSize natural = w->sizeHint();
-            r = QRect(r.left(), r.center().y() - natural.height() / 2, std::max(r.width(), natural.width()),
-                      natural.height());
-        }
-        w->setGeometry(r);
-        w->lower(); // each later control below the earlier ones
-        if (c.kind != Kind::Static && c.kind != Kind::Icon) {
-            if (previous)
-                setTabOrder(previous, w);
-            previous = w;
-        }
-    }
-    const auto ctl = [this](int id) { return QStringLiteral("ctl%1").arg(id); };
-    m_editSource = findChild<CTagEdit*>(ctl(kIdViewSource));
-    m_editResult = findChild<CTagEdit*>(ctl(kIdViewResult));
-    m_staticResultLabel = findChild<QLabel*>(ctl(kIdViewResultLabel));
-    m_btnClose = findChild<QPushButton*>(ctl(kIdViewClose));
-    m_btnApply = findChild<QPushButton*>(ctl(kIdViewApply));
-    m_btnToggle = findChild<QPushButton*>(ctl(kIdViewToggle));
-    m_staticIcon = findChild<QLabel*>(ctl(kIdViewIcon));
-    m_browserSource = findChild<CHtml_ie*>(ctl(kIdViewSourceBrowser));
-    m_browserResult = findChild<CHtml_ie*>(ctl(kIdViewResultBrowser));
+    const auto make = [this](const Control& c) { return MakeControl(c, this, m_scripts); };
+    const auto place = [](const Control& c, QWidget& w, const QRect& r) {
+        // A label never cut: as wide as its text needs, centred on the template's line.
+        w.setGeometry(c.kind == Kind::Static ? FittedToText(w, r) : r);
+        w.lower(); // each later control below the earlier ones
+    };
+    CreateTemplateControls(*this, kTemplate, make, place);
+    m_editSource = FindControl<CTagEdit>(*this, kIdViewSource);
+    m_editResult = FindControl<CTagEdit>(*this, kIdViewResult);
+    m_staticResultLabel = FindControl<QLabel>(*this, kIdViewResultLabel);
+    m_btnClose = FindControl<QPushButton>(*this, kIdViewClose);
+    m_btnApply = FindControl<QPushButton>(*this, kIdViewApply);
+    m_btnToggle = FindControl<QPushButton>(*this, kIdViewToggle);
+    m_staticIcon = FindControl<QLabel>(*this, kIdViewIcon);
+    m_browserSource = FindControl<CHtml_ie>(*this, kIdViewSourceBrowser);
+    m_browserResult = FindControl<CHtml_ie>(*this, kIdViewResultBrowser);
 }
 
 void CViewDlg::LayoutControls(int W, int H)
