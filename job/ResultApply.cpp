@@ -84,7 +84,7 @@ bool PutResultInPlace(const std::string& source, const std::string& result, cons
     if (fd < 0)
         return false;
     struct stat res;
-    if (::fstat(fd, &res) != 0 || !IsResultFileOf(res, source)) {
+    if (::fstat(fd, &res) != 0 || !IsResultFileOf(res, src)) {
         ::close(fd);
         errno = EINVAL;
         return false;

@@ -37,7 +37,12 @@ bool IsResultFileOf(const struct stat& there, const std::string& source)
     if (!S_ISREG(there.st_mode))
         return false;
     struct stat page;
-    return ::stat(source.c_str(), &page) != 0 || page.st_dev != there.st_dev || page.st_ino != there.st_ino;
+    return ::stat(source.c_str(), &page) != 0 || IsResultFileOf(there, page);
+}
+
+bool IsResultFileOf(const struct stat& there, const struct stat& page)
+{
+    return S_ISREG(there.st_mode) && (page.st_dev != there.st_dev || page.st_ino != there.st_ino);
 }
 
 std::string FormatSizeText(std::int64_t n)

@@ -27,6 +27,9 @@ bool IsResultFileName(std::string_view name);
 /// destroy. The page is looked up through links, as it is cleaned.
 bool IsResultFileOf(const struct stat& there, const std::string& source);
 
+/// IsResultFileOf for a page whose status `page` is already at hand.
+bool IsResultFileOf(const struct stat& there, const struct stat& page);
+
 /// A byte count for the size columns: commas between groups of three digits ("12,345,678"),
 /// and an empty text from 1,000,000,000 up.
 std::string FormatSizeText(std::int64_t n);
