@@ -27,6 +27,12 @@ std::string ResultPathOf(std::string_view source)
     return JoinPath(folder, ResultNameOf(name));
 }
 
+std::string FolderToOpen(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool IsResultFileName(std::string_view name)
 {
     return name.starts_with(kResultPrefix);

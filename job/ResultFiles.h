@@ -18,6 +18,10 @@ std::string ResultNameOf(std::string_view name);
 /// empty when the path has no folder (a bare name) or no file-name part.
 std::string ResultPathOf(std::string_view source);
 
+/// The folder of the file `path` as the system takes it, its bytes as they are: "." for a bare
+/// name, "/" for a file in the root.
+std::string FolderToOpen(const std::string& path);
+
 /// True for a file name that is itself a result ("~clean_..."), which is never listed as a source.
 bool IsResultFileName(std::string_view name);
 
