@@ -17,15 +17,10 @@ namespace bf {
 
 namespace {
 
-/// The file name of `path` and its folder, as the bytes are: a name may hold blanks or quotes.
+/// The file name of `path` as its bytes are: a name may hold blanks or quotes.
 std::string NameIn(const std::string& path)
 {
     return path.substr(path.rfind('/') + 1);
-}
-std::string FolderIn(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
 /// What stands under the result's name where no result can be written, as words for a message;
@@ -48,7 +43,7 @@ std::string WhatIsInTheWay(const std::string& source, const std::string& result)
     if (!IsResultFileOf(there, source)) // a regular file, so the page's own
         return "it is another name (hard link) of the page itself";
     struct stat folder;
-    if (there.st_uid != ::geteuid() && ::stat(FolderIn(result).c_str(), &folder) == 0 &&
+    if (there.st_uid != ::geteuid() && ::stat(FolderToOpen(result).c_str(), &folder) == 0 &&
         (folder.st_mode & S_ISVTX) != 0 && folder.st_uid != ::geteuid())
         return "a file of that name belongs to another user, and the folder's sticky bit lets only them remove it";
     return {};

@@ -37,6 +37,12 @@ std::string ReasonOf(int error)
     }
 }
 
+/// `why`, or the error's own text where `why` leaves it to that.
+std::string ReasonOr(std::string why, int error)
+{
+    return why.empty() ? ReasonOf(error) : why;
+}
+
 /// The real path of the file that `path` names, so that a link is cleaned through and kept.
 std::string ResolvedPath(const std::string& path)
 {
@@ -85,16 +91,12 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
     }
     if (!WriteResultFile(m_formatter, source, result, m_options, &outcome.m_nBefore, &outcome.m_nAfter)) {
         const int error = errno;
-        outcome.m_strReason = WhyNotWritten(error, source, result);
-        if (outcome.m_strReason.empty())
-            outcome.m_strReason = ReasonOf(error);
+        outcome.m_strReason = ReasonOr(WhyNotWritten(error, source, result), error);
         return outcome;
     }
     if (!PutResultInPlace(source, result, before)) {
         const int error = errno;
-        outcome.m_strReason = WhyNotReplaced(error, source, result);
-        if (outcome.m_strReason.empty())
-            outcome.m_strReason = ReasonOf(error);
+        outcome.m_strReason = ReasonOr(WhyNotReplaced(error, source, result), error);
         ::unlink(result.c_str());
         return outcome;
     }

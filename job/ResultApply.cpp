@@ -37,8 +37,9 @@ bool KeepPageAttributes(int resultFd, const struct stat& result, const std::stri
     // chmod, which leaves the list alone since it agrees with the page's mode, restores what it
     // may; a mode that still differs is not the page's.
     struct stat now;
-    if (::fstat(resultFd, &now) != 0 || ((now.st_mode & 07777) != mode && ::fchmod(resultFd, mode) != 0) ||
-        ::fstat(resultFd, &now) != 0)
+    if (::fstat(resultFd, &now) != 0)
+        return false;
+    if ((now.st_mode & 07777) != mode && (::fchmod(resultFd, mode) != 0 || ::fstat(resultFd, &now) != 0))
         return false;
     if ((now.st_mode & 07777) != mode) {
         errno = EPERM;
@@ -84,7 +85,7 @@ bool PutResultInPlace(const std::string& source, const std::string& result, cons
     if (fd < 0)
         return false;
     struct stat res;
-    if (::fstat(fd, &res) != 0 || !IsResultFileOf(res, source)) {
+    if (::fstat(fd, &res) != 0 || !IsResultFileOf(res, src)) {
         ::close(fd);
         errno = EINVAL;
         return false;

@@ -27,6 +27,12 @@ std::string ResultPathOf(std::string_view source)
     return JoinPath(folder, ResultNameOf(name));
 }
 
+std::string FolderToOpen(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
 bool IsResultFileName(std::string_view name)
 {
     return name.starts_with(kResultPrefix);
@@ -37,7 +43,12 @@ bool IsResultFileOf(const struct stat& there, const std::string& source)
     if (!S_ISREG(there.st_mode))
         return false;
     struct stat page;
-    return ::stat(source.c_str(), &page) != 0 || page.st_dev != there.st_dev || page.st_ino != there.st_ino;
+    return ::stat(source.c_str(), &page) != 0 || IsResultFileOf(there, page);
+}
+
+bool IsResultFileOf(const struct stat& there, const struct stat& page)
+{
+    return S_ISREG(there.st_mode) && (page.st_dev != there.st_dev || page.st_ino != there.st_ino);
 }
 
 std::string FormatSizeText(std::int64_t n)

@@ -18,6 +18,10 @@ std::string ResultNameOf(std::string_view name);
 /// empty when the path has no folder (a bare name) or no file-name part.
 std::string ResultPathOf(std::string_view source);
 
+/// The folder of the file `path` as the system takes it, its bytes as they are: "." for a bare
+/// name, "/" for a file in the root.
+std::string FolderToOpen(const std::string& path);
+
 /// True for a file name that is itself a result ("~clean_..."), which is never listed as a source.
 bool IsResultFileName(std::string_view name);
 
@@ -26,6 +30,9 @@ bool IsResultFileName(std::string_view name);
 /// not another name (hard link) of the page itself, which a result written or moved over it would
 /// destroy. The page is looked up through links, as it is cleaned.
 bool IsResultFileOf(const struct stat& there, const std::string& source);
+
+/// IsResultFileOf for a page whose status `page` is already at hand.
+bool IsResultFileOf(const struct stat& there, const struct stat& page);
 
 /// A byte count for the size columns: commas between groups of three digits ("12,345,678"),
 /// and an empty text from 1,000,000,000 up.

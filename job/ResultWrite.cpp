@@ -28,9 +28,7 @@ enum class Outcome
 Outcome WriteNameless(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
                       const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize)
 {
-    const std::size_t slash = result.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : result.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = ::open(FolderToOpen(result).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Outcome::NoNamelessFiles : Outcome::Failed;
     if (!formatter.ReformatInto(source.c_str(), fd, sourceSize, resultSize, options)) {
