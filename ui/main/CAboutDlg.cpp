@@ -5,6 +5,7 @@
 #include "ui/main/HomePage.h"
 #include "ui/main/MainIcon.h"
 #include "ui/platform/DialogFont.h"
+#include "ui/platform/DialogTemplate.h"
 #include "ui/platform/DialogUnits.h"
 
 #include <QDesktopServices>
@@ -90,7 +91,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
         AddText(this, QStringLiteral("aboutMaker"), QString::fromUtf8(kMakerLine), units.ToPixels(41, 21, 100, 8));
 
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("ctl%1").arg(kIdAboutOk));
+    ok->setObjectName(ControlName(kIdAboutOk));
     ok->setDefault(true);
     ok->setGeometry(units.ToPixels(149, 7, 27, 16));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
@@ -102,8 +103,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     m_pLink = new CLinkLabel(this);
     m_pLink->setText(QString::fromUtf8(kLinkText));
     OnInitDialog();
-    AddText(this, QStringLiteral("ctl%1").arg(kIdHomePageLink), m_pLink->text(), units.ToPixels(55, 31, 72, 8),
-            m_pLink);
+    AddText(this, ControlName(kIdHomePageLink), m_pLink->text(), units.ToPixels(55, 31, 72, 8), m_pLink);
     connect(m_pLink, &CLinkLabel::clicked, this, &CAboutDlg::OnClickLink);
 
     // The link stands below the maker's line, and the box grows to hold it with the template's

@@ -196,6 +196,12 @@ std::optional<PageState> CFileListCtrl::ReadState(int row) const
     return item != nullptr ? item->m_readState : std::nullopt;
 }
 
+void CFileListCtrl::ShowResultApplied(int row)
+{
+    SetBeforeText(row, AfterText(row));
+    SetAfterText(row, QString());
+}
+
 std::string CFileListCtrl::SourcePath(int row) const
 {
     return Row(row) != nullptr ? JoinPath(Folder(row), Name(row)) : std::string();

@@ -65,6 +65,9 @@ public:
     void SetAfterText(int row, const QString& text, const std::optional<PageState>& readState = std::nullopt);
     /// The state of the page when the result shown was made from it, as SetAfterText was told.
     std::optional<PageState> ReadState(int row) const;
+    /// The row's result has taken its page's place: the page has the result's size, and no result
+    /// is left beside it.
+    void ShowResultApplied(int row);
 
     /// The row's file: its folder joined with its name.
     std::string SourcePath(int row) const;

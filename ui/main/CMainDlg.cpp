@@ -577,8 +577,7 @@ void CMainDlg::ApplyAllResults()
         // cannot be replaced, or was saved again since the run read it, keeps both files.
         if (!PutResultInPlace(m_pFileList->SourcePath(row), result, m_pFileList->ReadState(row)))
             continue;
-        m_pFileList->SetBeforeText(row, after);
-        m_pFileList->SetAfterText(row, QString());
+        m_pFileList->ShowResultApplied(row);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "ui/platform/Text.h"
 
 #include <QAction>
+#include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -173,7 +174,7 @@ void ReleaseProfile()
 /// page that the request interceptors never see; tests try every one against a listener.
 QByteArray EngineFlags()
 {
-    const char* const flags[] = {
+    const QByteArrayList flags = {
         // A shared worker runs outside every page, beyond its interceptor and its settings: it
         // could read any file and open a socket to any host. WebTransport sends QUIC datagrams
         // and looks up names without a request an interceptor sees. Neither exists for a page.
@@ -185,14 +186,7 @@ QByteArray EngineFlags()
         // interceptors connects nowhere, and no name leaves by way of a look-up.
         "--host-resolver-rules=\"MAP * ~NOTFOUND\"",
     };
-    QByteArray joined;
-    for (const char* flag : flags) {
-        if (!joined.isEmpty()) {
-            joined += ' ';
-        }
-        joined += flag;
-    }
-    return joined;
+    return flags.join(' ');
 }
 
 } // namespace

@@ -25,15 +25,11 @@ ViewerLink LinkToList(CFileListCtrl* fileList)
         const int row = list->FindRow(FolderOf(sourcePath), FileNameOf(sourcePath));
         if (row < 0)
             return std::nullopt;
-        const QString after = list->AfterText(row);
-        if (after.isEmpty())
+        if (list->AfterText(row).isEmpty())
             return std::nullopt;
-        // The page now has the result's size, and no result is left beside it.
-        const auto applied = [list, row, after] {
-            if (!list)
-                return;
-            list->SetBeforeText(row, after);
-            list->SetAfterText(row, QString());
+        const auto applied = [list, row] {
+            if (list)
+                list->ShowResultApplied(row);
         };
         return ViewedRow{list->SourcePath(row), list->ResultPath(row), list->ReadState(row), applied};
     };
