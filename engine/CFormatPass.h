@@ -3,6 +3,7 @@
 
 #include "engine/CResultSink.h"
 #include "engine/CTagIndex.h"
+#include "engine/CleanOptions.h"
 #include "engine/FormatMachines.h"
 #include "engine/FormatState.h"
 #include "engine/PageEncoding.h"
@@ -21,8 +22,7 @@ class CFormatPass
 public:
     struct Settings
     {
-        bool upperCaseTags = false;
-        bool indent = true;
+        CleanOptions options;
         bool crlf = false;
         PageEncoding encoding = PageEncoding::TwoByte;
         ScanLanes lanes = ScanLanes::Best;

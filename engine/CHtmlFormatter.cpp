@@ -46,7 +46,7 @@ bool RunPass(const CTagIndex& index, CPageSource& source, std::int64_t size, con
         SniffPrefix(std::string_view(reinterpret_cast<const char*>(buffer), std::min(filled, prefixWanted)),
                     remaining == 0 && filled <= prefixWanted);
 
-    CFormatPass pass(index, {options.m_bUpper, options.Indent(), sniff.crlf, sniff.encoding, lanes}, sink);
+    CFormatPass pass(index, {options, sniff.crlf, sniff.encoding, lanes}, sink);
     std::size_t pos = 0;
     if (sniff.bom) {
         pass.WriteVerbatim(reinterpret_cast<const char*>(buffer), 3);
