@@ -48,7 +48,9 @@ int main(int argc, char** argv)
             names.push_back(files[i]);
         }
         all += CheckModes(checker, pages, names, lists);
+        std::fprintf(stderr, "\r%zu of %zu pages", std::min(files.size(), from + kBatch), files.size());
     }
+    std::fprintf(stderr, "\n");
     for (const QString& change : all.safeChanges)
         std::printf("render-safe change: %s\n", qPrintable(change));
     std::printf("%s, level %d: %d pages checked (%d left out: above 2 MB or not rendered) in %.0f s\n",

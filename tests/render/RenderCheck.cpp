@@ -59,24 +59,42 @@ private:
 /// What the browser takes inline.
 constexpr qsizetype kMaxInlineBytes = 2 * 1000 * 1000;
 
-/// Generous: the first page starts the whole browser engine, slowly under sanitizers.
+/// Generous: the first page starts the whole browser engine, slowly under sanitizers. A page
+/// that takes longer is left out, as not rendered.
 constexpr int kPageWaitMs = 60000;
+
+/// A page that stays where it was put: no refresh or link takes its main frame elsewhere.
+class CStayingPage : public QWebEnginePage
+{
+public:
+    using QWebEnginePage::QWebEnginePage;
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        return !isMainFrame || url.scheme() == QLatin1String("data");
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+};
 
 } // namespace
 
 struct CRenderChecker::Impl
 {
+    /// One page rendering one job at a time; a fresh page after a job that never ended.
     struct Slot
     {
-        QWebEnginePage* page = nullptr;
+        std::unique_ptr<QWebEnginePage> page;
         std::size_t job = 0;
+        bool busy = false;
+        QTimer timer;
     };
 
     explicit Impl(const QString& root) : interceptor(root) {}
 
     QWebEngineProfile profile; // off the record
     CInlineOnly interceptor;
-    std::vector<Slot> pages;
+    std::vector<std::unique_ptr<Slot>> slots_;
 };
 
 CRenderChecker::CRenderChecker(const QString& fileRoot, int pagesAtOnce) : m_impl(std::make_unique<Impl>(fileRoot))
@@ -88,14 +106,16 @@ CRenderChecker::CRenderChecker(const QString& fileRoot, int pagesAtOnce) : m_imp
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
     settings->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
     m_impl->profile.setUrlRequestInterceptor(&m_impl->interceptor);
-    for (int i = 0; i < pagesAtOnce; ++i)
-        m_impl->pages.push_back({new QWebEnginePage(&m_impl->profile), 0});
+    for (int i = 0; i < pagesAtOnce; ++i) {
+        m_impl->slots_.push_back(std::make_unique<Impl::Slot>());
+        m_impl->slots_.back()->timer.setSingleShot(true);
+    }
 }
 
 CRenderChecker::~CRenderChecker()
 {
-    for (Impl::Slot& slot : m_impl->pages)
-        delete slot.page;
+    for (const auto& slot : m_impl->slots_)
+        slot->page.reset();
 }
 
 void CRenderChecker::PrepareBrowser()
@@ -114,54 +134,68 @@ std::vector<Rendering> CRenderChecker::RenderAll(const std::vector<PageToRender>
             ++left;
         }
     }
+    if (left == 0)
+        return done;
     QEventLoop loop;
-    std::function<void(Impl::Slot&)> next = [&](Impl::Slot& slot) {
-        if (waiting.empty())
-            return;
-        slot.job = waiting.front();
-        waiting.pop_front();
-        const PageToRender& page = pages[slot.job];
-        slot.page->setContent(page.bytes, QStringLiteral("text/html"), page.base);
-    };
+    std::function<void(Impl::Slot&)> start;
     const auto finish = [&](Impl::Slot& slot, Rendering r) {
+        if (!slot.busy)
+            return;
+        slot.busy = false;
+        slot.timer.stop();
         done[slot.job] = std::move(r);
         if (--left == 0)
             loop.quit();
         else
-            next(slot);
+            start(slot);
     };
-    std::vector<QMetaObject::Connection> connections;
-    for (Impl::Slot& slot : m_impl->pages) {
-        Impl::Slot* s = &slot;
-        s->job = pages.size(); // none yet
-        connections.push_back(QObject::connect(s->page, &QWebEnginePage::loadFinished, [&, s](bool ok) {
-            if (!ok) {
-                finish(*s, Rendering{});
+    const auto read = [&](Impl::Slot& slot) {
+        QWebEnginePage* page = slot.page.get();
+        page->runJavaScript(kReadPage, QWebEngineScript::ApplicationWorld, [&, s = &slot, page](const QVariant& v) {
+            if (s->page.get() != page)
                 return;
-            }
-            const std::size_t job = s->job;
-            s->page->runJavaScript(kReadPage, QWebEngineScript::ApplicationWorld, [&, s, job](const QVariant& v) {
-                if (s->job != job)
-                    return;
-                const QJsonArray a = QJsonDocument::fromJson(v.toString().toUtf8()).array();
-                Rendering r;
-                r.loaded = a.size() == 3;
-                r.text = a.at(0).toString();
-                r.tree = a.at(1).toString();
-                r.header = a.at(2).toString();
-                finish(*s, std::move(r));
+            const QJsonArray a = QJsonDocument::fromJson(v.toString().toUtf8()).array();
+            Rendering r;
+            r.loaded = a.size() == 3;
+            r.text = a.at(0).toString();
+            r.tree = a.at(1).toString();
+            r.header = a.at(2).toString();
+            finish(*s, std::move(r));
+        });
+    };
+    start = [&](Impl::Slot& slot) {
+        if (waiting.empty())
+            return;
+        if (!slot.page) {
+            slot.page = std::make_unique<CStayingPage>(&m_impl->profile);
+            QObject::connect(slot.page.get(), &QWebEnginePage::loadFinished, slot.page.get(), [&, s = &slot](bool ok) {
+                if (ok)
+                    read(*s);
+                else
+                    finish(*s, Rendering{});
             });
+        }
+        slot.job = waiting.front();
+        waiting.pop_front();
+        slot.busy = true;
+        slot.timer.start(kPageWaitMs);
+        slot.page->setContent(pages[slot.job].bytes, QStringLiteral("text/html"), pages[slot.job].base);
+    };
+    std::vector<QMetaObject::Connection> timeouts;
+    for (const auto& slot : m_impl->slots_) {
+        timeouts.push_back(QObject::connect(&slot->timer, &QTimer::timeout, [&, s = slot.get()] {
+            s->page.reset(); // it may still answer: a new page for the next job
+            finish(*s, Rendering{});
         }));
     }
-    if (left == 0)
-        return done;
-    for (Impl::Slot& slot : m_impl->pages)
-        next(slot);
-    QTimer::singleShot(kPageWaitMs * static_cast<int>(std::min<std::size_t>(pages.size(), 30)), &loop,
-                       &QEventLoop::quit);
+    for (const auto& slot : m_impl->slots_)
+        start(*slot);
     loop.exec();
-    for (const QMetaObject::Connection& c : connections)
+    for (const QMetaObject::Connection& c : timeouts)
         QObject::disconnect(c);
+    // The pages' handlers know this call's state: the next call makes its own pages.
+    for (const auto& slot : m_impl->slots_)
+        slot->page.reset();
     return done;
 }
 
