@@ -51,6 +51,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "\r%zu of %zu pages", std::min(files.size(), from + kBatch), files.size());
     }
     std::fprintf(stderr, "\n");
+    for (const QString& page : all.leftOut)
+        std::printf("left out: %s\n", qPrintable(page));
     for (const QString& change : all.safeChanges)
         std::printf("render-safe change: %s\n", qPrintable(change));
     std::printf("%s, level %d: %d pages checked (%d left out: above 2 MB or not rendered) in %.0f s\n",

@@ -233,6 +233,7 @@ ModeFigures& ModeFigures::operator+=(const ModeFigures& other)
     defaultChanged += other.defaultChanged;
     safeChanged += other.safeChanged;
     safeChanges.insert(safeChanges.end(), other.safeChanges.begin(), other.safeChanges.end());
+    leftOut.insert(leftOut.end(), other.leftOut.begin(), other.leftOut.end());
     return *this;
 }
 
@@ -256,8 +257,15 @@ ModeFigures CheckModes(CRenderChecker& checker, const std::vector<PageToRender>&
     ModeFigures figures;
     for (std::size_t i = 0; i < pages.size(); ++i) {
         const Rendering& source = seen[3 * i];
+        const QString name = i < names.size() ? names[i] : QString::number(i);
         if (!source.loaded || !seen[3 * i + 1].loaded || !seen[3 * i + 2].loaded) {
             ++figures.notRendered;
+            figures.leftOut.push_back(QStringLiteral("%1 (%2 bytes): source %3, default %4, render-safe %5")
+                                          .arg(name)
+                                          .arg(pages[i].bytes.size())
+                                          .arg(source.loaded)
+                                          .arg(seen[3 * i + 1].loaded)
+                                          .arg(seen[3 * i + 2].loaded));
             continue;
         }
         ++figures.pages;
@@ -266,7 +274,7 @@ ModeFigures CheckModes(CRenderChecker& checker, const std::vector<PageToRender>&
         const QString safe = RenderingDifference(source, seen[3 * i + 2]);
         if (!safe.isEmpty()) {
             ++figures.safeChanged;
-            figures.safeChanges.push_back((i < names.size() ? names[i] : QString::number(i)) + ": " + safe);
+            figures.safeChanges.push_back(name + ": " + safe);
         }
     }
     return figures;

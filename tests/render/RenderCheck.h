@@ -64,6 +64,7 @@ struct ModeFigures
     int defaultChanged = 0;           ///< pages whose rendering the default mode changes
     int safeChanged = 0;              ///< pages whose rendering the render-safe mode changes
     std::vector<QString> safeChanges; ///< which, and where first
+    std::vector<QString> leftOut;     ///< which were not rendered, and which of the three
 
     ModeFigures& operator+=(const ModeFigures& other);
 };
