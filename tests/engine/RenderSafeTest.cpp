@@ -90,6 +90,10 @@ TEST(RenderSafeTest, WhiteSpaceBesideBlocksFollowsTheLists)
                   "<table>\n\t<tr>\n\t\t<td>a</td>\n\t\t<td>b</td>\n\t</tr>\n</table>\n"},
                  {"text in a table outside a cell keeps its blanks", "<tr> x <td>y</td>", "<tr> x <td>y</td>\n"},
                  {"the page's start shows no blank", "  \n <b>x</b>", "<b>x</b>"},
+                 {"an open formatting element keeps every gap as it was", "<div><a id=x/>a</div>\n<div>b</div><p>c</p>",
+                  "<div>\n\t<a id=x/>a</div>\n<div>b</div><p>c</p>"},
+                 {"and so does one closed by its parent", "<p><b>x</p>\n<div>y</div>", "<p><b>x</p>\n<div>y</div>"},
+                 {"closed, it frees them again", "<b>x</b><div>y</div>", "<b>x</b>\n<div>\n\ty\n</div>\n"},
                  {"nor its end", "<b>x</b>  \n", "<b>x</b>"},
              });
 }
