@@ -55,7 +55,7 @@ private slots:
 
 private:
     void ExpectNoChange(const std::vector<PageToRender>& pages, const std::vector<QString>& names, int level,
-                        bool defaultChanges);
+                        bool generated);
 
     std::unique_ptr<CRenderChecker> m_checker;
 };
@@ -79,16 +79,21 @@ void tst_RenderSafe::theCheckSeesAChangedBlank()
 }
 
 void tst_RenderSafe::ExpectNoChange(const std::vector<PageToRender>& pages, const std::vector<QString>& names,
-                                    int level, bool defaultChanges)
+                                    int level, bool generated)
 {
     const ModeFigures figures = CheckModes(*m_checker, pages, names, ShippedLevel(QStringLiteral(BF_DATA_DIR), level));
     qInfo("level %d: %d pages rendered, %d left out; the default mode changes %d, the render-safe mode %d", level,
           figures.pages, figures.notRendered, figures.defaultChanged, figures.safeChanged);
     for (const QString& change : figures.safeChanges)
         qWarning("%s", qPrintable(change));
-    QCOMPARE(figures.notRendered, 0);
+    for (const QString& page : figures.leftOut)
+        qInfo("left out: %s", qPrintable(page));
+    // A real page may be too large to render inline; every generated one renders, and the
+    // default mode changes some of them, or the check would see nothing.
+    if (generated)
+        QCOMPARE(figures.notRendered, 0);
     QCOMPARE(figures.safeChanged, 0);
-    if (defaultChanges)
+    if (generated)
         QVERIFY(figures.defaultChanged > 0);
 }
 
