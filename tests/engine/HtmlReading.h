@@ -127,12 +127,14 @@ inline constexpr std::array<std::string_view, 7> kShowNothingEndTags = {
     "head", "noscript", "noframes", "script", "style", "template", "title",
 };
 
-/// The formatting elements: while one is open, or was closed by its parent's end tag without
-/// its own, every white space character after a tag makes the browser copy it into the tree
-/// again (it "reconstructs" it), so a gap that gains or loses all its white space changes the
-/// tree. Start tags (a self-closing one too: HTML ignores the slash) open, end tags close.
-inline constexpr std::array<std::string_view, 14> kFormattingElements = {
-    "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u",
+/// Elements that, while open or left open, make every gap count. The formatting elements: when
+/// one was closed by its parent's end tag without its own, every white space character after a
+/// tag makes the browser copy it into the tree again (it "reconstructs" it), so a gap that gains
+/// or loses all its white space changes the tree. And q: its closing quote mark follows the
+/// white space a block's start tag would otherwise end the line with. Start tags (a
+/// self-closing one too: HTML ignores the slash) open, end tags close.
+inline constexpr std::array<std::string_view, 15> kGapKeepingElements = {
+    "a", "b", "big", "code", "em", "font", "i", "nobr", "q", "s", "small", "strike", "strong", "tt", "u",
 };
 
 /// Elements whose content the browser reads as text, or shows with its white space as it is:

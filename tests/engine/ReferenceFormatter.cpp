@@ -82,8 +82,8 @@ char Recased(char c, bool upper)
 //   tag the browser ends it at; no indentation is written before that end tag.
 // - Each gap between two things written (a tag, a text character, the start or end of the page)
 //   gets what the default rules write there only where the browser shows no white space there
-//   and no formatting element is open or left open (Free below). Elsewhere a gap without blanks stays empty, one of
-//   blanks only becomes one blank, and one with a line feed becomes a line break and the indentation.
+//   and no formatting element or q is open or left open (Free below). Elsewhere a gap without blanks stays empty, one
+//   of blanks only becomes one blank, and one with a line feed becomes a line break and the indentation.
 class Model
 {
 public:
@@ -189,7 +189,7 @@ private:
 
     /// True where the browser shows no white space between `left` and `right`: while the page
     /// has shown nothing, at its end, beside a block, and between two tags beside a table part;
-    /// but never while a formatting element may be reconstructed.
+    /// but never while an element that makes every gap count may be open.
     bool Free(Neighbour left, Neighbour right) const
     {
         const auto tag = [](Neighbour n) { return n != Neighbour::Edge && n != Neighbour::Text; };
@@ -378,7 +378,7 @@ private:
             CloseGap(OfTag(html::SideOf(m_markup, m_elementName)));
             if (!html::ShowsNothing(m_markup, m_elementName))
                 m_nothingShown = false;
-            if (m_safe && html::OneOf(html::kFormattingElements, m_elementName)) {
+            if (m_safe && html::OneOf(html::kGapKeepingElements, m_elementName)) {
                 if (m_markup == html::Markup::StartTag)
                     ++m_openFormatting;
                 else if (m_markup == html::Markup::EndTag && m_openFormatting > 0)
@@ -528,7 +528,7 @@ private:
     Attribute m_attribute = Attribute::Opening;
     char m_quote = '"';
     bool m_verbatimRaisedDepth = false;
-    long long m_openFormatting = 0; ///< formatting start tags not yet matched by as many end tags
+    long long m_openFormatting = 0; ///< kGapKeepingElements start tags not yet matched by end tags
 
     std::string m_tagName;
     std::string m_tagNameRecased;

@@ -93,6 +93,7 @@ TEST(RenderSafeTest, WhiteSpaceBesideBlocksFollowsTheLists)
                  {"an open formatting element keeps every gap as it was", "<div><a id=x/>a</div>\n<div>b</div><p>c</p>",
                   "<div>\n\t<a id=x/>a</div>\n<div>b</div><p>c</p>"},
                  {"and so does one closed by its parent", "<p><b>x</p>\n<div>y</div>", "<p><b>x</p>\n<div>y</div>"},
+                 {"a quotation's closing mark follows its blanks", "<p><q>x\n<div>y</div>", "<p><q>x\n<div>y</div>"},
                  {"closed, it frees them again", "<b>x</b><div>y</div>", "<b>x</b>\n<div>\n\ty\n</div>\n"},
                  {"nor its end", "<b>x</b>  \n", "<b>x</b>"},
              });

@@ -32,6 +32,7 @@ const std::vector<std::string_view> kPieces = {
     "<center>c</center><address> a </address><xmp> x  <b> </xmp>\n",
     "<label for=\"i\">Label</label> <input id=\"i\" type=\"checkbox\"> <kbd>k</kbd>\n",
     "<h2><a id=\"anchor\"/>Heading</h2>\n<div>after</div>\n  <p>para</p>\n",
+    "<p>said <q>\n<div>block</div> after</q></p>\n",
 };
 
 const char* const kEncodings[] = {"UTF-8", "SHIFT_JIS", "EUC-JP"};
