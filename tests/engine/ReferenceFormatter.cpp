@@ -375,14 +375,12 @@ private:
                 --m_depth;
             if (m_needIndent)
                 Indent();
-            CloseGap(OfTag(html::SideOf(m_markup, m_elementName)));
+            CloseGap(m_tagSide);
             if (!html::ShowsNothing(m_markup, m_elementName))
                 m_nothingShown = false;
-            if (m_safe && html::OneOf(html::kGapKeepingElements, m_elementName)) {
-                if (m_markup == html::Markup::StartTag)
-                    ++m_openFormatting;
-                else if (m_markup == html::Markup::EndTag && m_openFormatting > 0)
-                    --m_openFormatting;
+            if (m_safe) {
+                Count(html::kGapKeepingElements, m_openFormatting);
+                Count(std::array<std::string_view, 1>{"table"}, m_openTables);
             }
             const bool raised = BlockOpen(m_tagName);
             if (raised)
@@ -461,6 +459,24 @@ private:
         m_elementName = element ? html::ElementNameAt(rest.substr(m_markup == html::Markup::EndTag ? 2 : 1)) : "";
         m_attribute = Attribute::Opening;
         m_markupEnd = element ? 0 : at + html::MarkupEnd(rest, m_markup);
+        m_tagSide = OfTag(html::SideOf(m_markup, m_elementName));
+        // Outside a table the browser drops its parts' tags, but not a table's own start tag.
+        if (m_tagSide == Neighbour::TablePart && m_openTables == 0 &&
+            !(m_markup == html::Markup::StartTag && m_elementName == "table"))
+            m_tagSide = Neighbour::Shown;
+    }
+
+    /// Counts the open tag in `open` when its element is one of `names`: a start tag opens, an
+    /// end tag closes one that is open.
+    template <std::size_t N>
+    void Count(const std::array<std::string_view, N>& names, long long& open) const
+    {
+        if (!html::OneOf(names, m_elementName))
+            return;
+        if (m_markup == html::Markup::StartTag)
+            ++open;
+        else if (m_markup == html::Markup::EndTag && open > 0)
+            --open;
     }
 
     void TagEnd()
@@ -477,7 +493,7 @@ private:
         }
         m_inName = m_inTag = m_textSeen = m_keepBlanks = false;
         m_suppressBlank = true;
-        m_left = OfTag(html::SideOf(m_markup, m_elementName));
+        m_left = m_tagSide;
         m_markup = html::Markup::Text;
         m_markupEnd = 0;
     }
@@ -528,7 +544,9 @@ private:
     Attribute m_attribute = Attribute::Opening;
     char m_quote = '"';
     bool m_verbatimRaisedDepth = false;
-    long long m_openFormatting = 0; ///< kGapKeepingElements start tags not yet matched by end tags
+    long long m_openFormatting = 0;         ///< kGapKeepingElements start tags not yet matched by end tags
+    long long m_openTables = 0;             ///< table start tags not yet matched by end tags
+    Neighbour m_tagSide = Neighbour::Shown; ///< what the open tag is beside a gap
 
     std::string m_tagName;
     std::string m_tagNameRecased;

@@ -79,24 +79,27 @@ TEST(RenderSafeTest, BlanksThatShowAreKept)
 
 TEST(RenderSafeTest, WhiteSpaceBesideBlocksFollowsTheLists)
 {
-    RunCases(ExampleFormatter(),
-             {
-                 {"blanks beside a block go", "<div>\n  <b>x</b>  \n</div>", "<div>\n\t<b>x</b>\n</div>\n"},
-                 {"line breaks around a block of the lists", "x<div>y</div>z", "x\n<div>\n\ty\n</div>\nz"},
-                 {"a line break is a block's edge", "a<br>b", "a\n<br>\nb"},
-                 {"a block of HTML outside the lists gets no break", "<div><p>a</p><p>b</p></div>",
-                  "<div>\n\t<p>a</p><p>b</p>\n</div>\n"},
-                 {"table between tags", "<table><tr><td>a</td><td>b</td></tr></table>",
-                  "<table>\n\t<tr>\n\t\t<td>a</td>\n\t\t<td>b</td>\n\t</tr>\n</table>\n"},
-                 {"text in a table outside a cell keeps its blanks", "<tr> x <td>y</td>", "<tr> x <td>y</td>\n"},
-                 {"the page's start shows no blank", "  \n <b>x</b>", "<b>x</b>"},
-                 {"an open formatting element keeps every gap as it was", "<div><a id=x/>a</div>\n<div>b</div><p>c</p>",
-                  "<div>\n\t<a id=x/>a</div>\n<div>b</div><p>c</p>"},
-                 {"and so does one closed by its parent", "<p><b>x</p>\n<div>y</div>", "<p><b>x</p>\n<div>y</div>"},
-                 {"a quotation's closing mark follows its blanks", "<p><q>x\n<div>y</div>", "<p><q>x\n<div>y</div>"},
-                 {"closed, it frees them again", "<b>x</b><div>y</div>", "<b>x</b>\n<div>\n\ty\n</div>\n"},
-                 {"nor its end", "<b>x</b>  \n", "<b>x</b>"},
-             });
+    RunCases(
+        ExampleFormatter(),
+        {
+            {"blanks beside a block go", "<div>\n  <b>x</b>  \n</div>", "<div>\n\t<b>x</b>\n</div>\n"},
+            {"line breaks around a block of the lists", "x<div>y</div>z", "x\n<div>\n\ty\n</div>\nz"},
+            {"a line break is a block's edge", "a<br>b", "a\n<br>\nb"},
+            {"a block of HTML outside the lists gets no break", "<div><p>a</p><p>b</p></div>",
+             "<div>\n\t<p>a</p><p>b</p>\n</div>\n"},
+            {"table between tags", "<table><tr><td>a</td><td>b</td></tr></table>",
+             "<table>\n\t<tr>\n\t\t<td>a</td>\n\t\t<td>b</td>\n\t</tr>\n</table>\n"},
+            {"text in a table outside a cell keeps its blanks", "<table><tr> x <td>y</td>",
+             "<table>\n\t<tr> x <td>y</td>\n"},
+            {"outside a table its parts' tags are dropped and keep the gaps", "x<tr><img>y</tr>", "x<tr><img>y</tr>\n"},
+            {"the page's start shows no blank", "  \n <b>x</b>", "<b>x</b>"},
+            {"an open formatting element keeps every gap as it was", "<div><a id=x/>a</div>\n<div>b</div><p>c</p>",
+             "<div>\n\t<a id=x/>a</div>\n<div>b</div><p>c</p>"},
+            {"and so does one closed by its parent", "<p><b>x</p>\n<div>y</div>", "<p><b>x</p>\n<div>y</div>"},
+            {"a quotation's closing mark follows its blanks", "<p><q>x\n<div>y</div>", "<p><q>x\n<div>y</div>"},
+            {"closed, it frees them again", "<b>x</b><div>y</div>", "<b>x</b>\n<div>\n\ty\n</div>\n"},
+            {"nor its end", "<b>x</b>  \n", "<b>x</b>"},
+        });
 }
 
 // A tag of the lists that is no block of HTML gets line breaks only where blanks were.

@@ -33,6 +33,7 @@ const std::vector<std::string_view> kPieces = {
     "<label for=\"i\">Label</label> <input id=\"i\" type=\"checkbox\"> <kbd>k</kbd>\n",
     "<h2><a id=\"anchor\"/>Heading</h2>\n<div>after</div>\n  <p>para</p>\n",
     "<p>said <q>\n<div>block</div> after</q></p>\n",
+    "<p>row<tr><img alt=\"i\">without a table</tr></p>\n",
 };
 
 const char* const kEncodings[] = {"UTF-8", "SHIFT_JIS", "EUC-JP"};
