@@ -79,7 +79,8 @@ char Recased(char c, bool upper)
 //   and all; its name still places it by the lists.
 // - The content of the elements the browser reads as text or shows with its white space
 //   (kVerbatimElements, entered by the name the browser reads) is copied as it is up to the end
-//   tag the browser ends it at; no indentation is written before that end tag.
+//   tag the browser ends it at (a pre or listing in one is counted); no indentation is written
+//   before that end tag.
 // - Each gap between two things written (a tag, a text character, the start or end of the page)
 //   gets what the default rules write there only where the browser shows no white space there
 //   and no formatting element or q is open or left open (Free below). Elsewhere a gap without blanks stays empty, one
@@ -223,10 +224,18 @@ private:
     {
         const char b = c.size() == 1 ? c[0] : '\0';
         if (m_inVerbatim && !m_inTag) {
-            // Only the end tag the browser ends the content at is a tag here.
-            if (b == '<' && html::MarkupAt(m_page.substr(next - 1)) == html::Markup::EndTag &&
-                !m_awaitedEndTag.empty() && html::ElementNameAt(m_page.substr(next + 1)) == m_awaitedEndTag)
+            // Only the end tag the browser ends the content at is a tag here. Preformatted text
+            // is markup to the browser: a pre in a pre ends at its own end tag.
+            const html::Markup markup = b == '<' ? html::MarkupAt(m_page.substr(next - 1)) : html::Markup::Text;
+            const bool nests = m_awaitedEndTag == "pre" || m_awaitedEndTag == "listing";
+            if (markup == html::Markup::StartTag && nests &&
+                html::ElementNameAt(m_page.substr(next)) == m_awaitedEndTag)
+                ++m_verbatimNesting;
+            if (markup == html::Markup::EndTag && !m_awaitedEndTag.empty() &&
+                html::ElementNameAt(m_page.substr(next + 1)) == m_awaitedEndTag && m_verbatimNesting-- == 0) {
+                m_verbatimNesting = 0;
                 return false;
+            }
             m_out += b == '\n' ? std::string_view(m_lineEnd) : c;
             return true;
         }
@@ -544,6 +553,7 @@ private:
     Attribute m_attribute = Attribute::Opening;
     char m_quote = '"';
     bool m_verbatimRaisedDepth = false;
+    long long m_verbatimNesting = 0;        ///< pre start tags inside a pre, not yet ended
     long long m_openFormatting = 0;         ///< kGapKeepingElements start tags not yet matched by end tags
     long long m_openTables = 0;             ///< table start tags not yet matched by end tags
     Neighbour m_tagSide = Neighbour::Shown; ///< what the open tag is beside a gap

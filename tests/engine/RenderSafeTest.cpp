@@ -148,6 +148,7 @@ TEST(RenderSafeTest, TextAreasAndPreformattedTextAreCopied)
                  {"a slash after its name", "<textarea/>x  y</textarea/>z", "<textarea/>x  y</textarea/>z"},
                  {"no indentation before the end of pre", "<div><pre>  y\n</pre></div>",
                   "<div>\n\t<pre>  y\n</pre>\n</div>\n"},
+                 {"a pre in a pre", "<pre> a<pre> b</pre>  c </pre>  d", "<pre> a<pre> b</pre>  c </pre>\nd"},
                  {"pre entered by the browser's name", "<pre/> a  b</pre>", "<pre/> a  b</pre>\n"},
                  {"a title is text", "<title>  T  <b> </title>", "<title>  T  <b> </title>\n"},
                  {"a style sheet is text", "<style> a  >  b {}</style>", "<style> a  >  b {}</style>"},
