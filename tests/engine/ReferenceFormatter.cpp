@@ -83,8 +83,11 @@ char Recased(char c, bool upper)
 //   before that end tag.
 // - Each gap between two things written (a tag, a text character, the start or end of the page)
 //   gets what the default rules write there only where the browser shows no white space there
-//   and no formatting element or q is open or left open (Free below). Elsewhere a gap without blanks stays empty, one
-//   of blanks only becomes one blank, and one with a line feed becomes a line break and the indentation.
+//   (Free below): while the page has shown nothing, at its end, beside the tags of HTML's blocks,
+//   and between two tags inside a table beside one of its parts; and nowhere while a formatting
+//   element or a q is open or left open. Elsewhere a gap without blanks stays empty, one of
+//   blanks only becomes one blank, and one with a line feed becomes a line break and the
+//   indentation.
 class Model
 {
 public:
