@@ -85,9 +85,10 @@ char Recased(char c, bool upper)
 //   gets what the default rules write there only where the browser shows no white space there
 //   (Free below): while the page has shown nothing, at its end, beside the tags of HTML's blocks,
 //   and between two tags inside a table beside one of its parts; and nowhere while a formatting
-//   element or a q is open or left open. Elsewhere a gap without blanks stays empty, one of
-//   blanks only becomes one blank, and one with a line feed becomes a line break and the
-//   indentation.
+//   element or a q is open or left open, nor after a style attribute that names display, float
+//   or position. Elsewhere a gap without blanks stays empty, one of blanks only becomes one
+//   blank, and one with a line feed becomes a line break and the indentation; after a style
+//   attribute that names white-space, every gap is copied as it is.
 class Model
 {
 public:
@@ -197,7 +198,7 @@ private:
     bool Free(Neighbour left, Neighbour right) const
     {
         const auto tag = [](Neighbour n) { return n != Neighbour::Edge && n != Neighbour::Text; };
-        if (m_openFormatting > 0)
+        if (m_openFormatting > 0 || m_styledLayout)
             return false;
         return m_nothingShown || left == Neighbour::Edge || right == Neighbour::Edge || left == Neighbour::Block ||
                right == Neighbour::Block ||
@@ -205,20 +206,27 @@ private:
     }
 
     /// The source's blanks and line feeds of the open gap: none, blanks only, or a line feed.
-    void SourceGap(bool lineFeed) { m_gapSource = std::max(m_gapSource, lineFeed ? 2 : 1); }
+    void SourceGap(char c)
+    {
+        m_gapSource = std::max(m_gapSource, c == '\n' ? 2 : 1);
+        m_gapBytes += c == '\n' ? std::string_view(m_lineEnd) : std::string_view(&c, 1);
+    }
 
     /// Writes the open gap, now that `right` follows it, then starts the next.
     void CloseGap(Neighbour right)
     {
         if (!m_safe)
             return;
-        if (Free(m_left, right))
+        if (m_keptSpace)
+            m_out += m_gapBytes;
+        else if (Free(m_left, right))
             m_out += m_gap;
         else if (m_gapSource == 1)
             m_out += ' ';
         else if (m_gapSource == 2)
             m_out += m_lineEnd + Indentation();
         m_gap.clear();
+        m_gapBytes.clear();
         m_gapSource = 0;
     }
 
@@ -267,7 +275,7 @@ private:
             return true;
         }
         if (!m_inTag && (b == ' ' || b == '\t' || b == '\n'))
-            SourceGap(b == '\n');
+            SourceGap(b);
         if (!m_inTag && b == '<' && html::MarkupAt(m_page.substr(next - 1)) == html::Markup::Text) {
             Other(c);
             return true;
@@ -290,7 +298,43 @@ private:
         SelfClosing,
     };
 
+    /// The tokenizer's step for `b`, keeping the name and value of the attribute it is in.
     void Attributes(char b)
+    {
+        const Attribute before = m_attribute;
+        AttributeStep(b);
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (m_attribute == Attribute::Name)
+            m_attributeName = (before == Attribute::Name ? m_attributeName : std::string()) + lower(b);
+        if (m_attribute == Attribute::Quoted) {
+            if (before != Attribute::Quoted)
+                m_attributeValue.clear();
+            else
+                m_attributeValue += lower(b);
+        } else if (m_attribute == Attribute::Unquoted) {
+            if (before != Attribute::Unquoted)
+                m_attributeValue.clear();
+            m_attributeValue += lower(b);
+        } else if (before == Attribute::Quoted || before == Attribute::Unquoted) {
+            AttributeDone();
+        }
+    }
+
+    /// A style attribute that lays elements out otherwise than the browser's own style sheet
+    /// does: from here on no gap is free; one that keeps white space: every gap is copied.
+    void AttributeDone()
+    {
+        if (m_attributeName != "style")
+            return;
+        for (const std::string_view layout : {"display", "float", "position"}) {
+            if (m_attributeValue.find(layout) != std::string::npos)
+                m_styledLayout = true;
+        }
+        if (m_attributeValue.find("white-space") != std::string::npos)
+            m_styledLayout = m_keptSpace = true;
+    }
+
+    void AttributeStep(char b)
     {
         const bool space = html::IsSpace(b);
         switch (m_attribute) {
@@ -470,6 +514,8 @@ private:
         const bool element = m_markup == html::Markup::StartTag || m_markup == html::Markup::EndTag;
         m_elementName = element ? html::ElementNameAt(rest.substr(m_markup == html::Markup::EndTag ? 2 : 1)) : "";
         m_attribute = Attribute::Opening;
+        m_attributeName.clear();
+        m_attributeValue.clear();
         m_markupEnd = element ? 0 : at + html::MarkupEnd(rest, m_markup);
         m_tagSide = OfTag(html::SideOf(m_markup, m_elementName));
         // Outside a table the browser drops its parts' tags, but not a table's own start tag.
@@ -505,6 +551,8 @@ private:
         }
         m_inName = m_inTag = m_textSeen = m_keepBlanks = false;
         m_suppressBlank = true;
+        if (m_safe && m_attribute == Attribute::Unquoted)
+            AttributeDone();
         m_left = m_tagSide;
         m_markup = html::Markup::Text;
         m_markupEnd = 0;
@@ -560,6 +608,11 @@ private:
     long long m_openFormatting = 0;         ///< kGapKeepingElements start tags not yet matched by end tags
     long long m_openTables = 0;             ///< table start tags not yet matched by end tags
     Neighbour m_tagSide = Neighbour::Shown; ///< what the open tag is beside a gap
+    std::string m_attributeName;            ///< the attribute the tag is in, in small letters
+    std::string m_attributeValue;           ///< its value so far, in small letters
+    bool m_styledLayout = false;            ///< a style attribute has set the layout: no gap is free
+    bool m_keptSpace = false;               ///< one has set how white space shows: every gap is copied
+    std::string m_gapBytes;                 ///< the open gap's white space as the source has it
 
     std::string m_tagName;
     std::string m_tagNameRecased;

@@ -97,6 +97,12 @@ TEST(RenderSafeTest, WhiteSpaceBesideBlocksFollowsTheLists)
              "<div>\n\t<a id=x/>a</div>\n<div>b</div><p>c</p>"},
             {"and so does one closed by its parent", "<p><b>x</p>\n<div>y</div>", "<p><b>x</p>\n<div>y</div>"},
             {"a quotation's closing mark follows its blanks", "<p><q>x\n<div>y</div>", "<p><q>x\n<div>y</div>"},
+            {"a style that lays out keeps every later gap",
+             "<div style=\"display: inline-block\">a</div>\n<div>b</div>",
+             "<div style=\"display: inline-block\">a</div>\n<div>b</div>"},
+            {"a style that keeps white space keeps every later gap as it is",
+             "<span style=white-space:pre>a  \t b</span>  <div>c</div>",
+             "<span style=white-space:pre>a  \t b</span>  <div>c</div>"},
             {"closed, it frees them again", "<b>x</b><div>y</div>", "<b>x</b>\n<div>\n\ty\n</div>\n"},
             {"nor its end", "<b>x</b>  \n", "<b>x</b>"},
         });
