@@ -3,7 +3,6 @@
 // its result in the default mode and in the render-safe mode, with the shipped lists of LEVEL
 // (0 unless given); prints how many pages each mode changes, as a browser shows them.
 #include "tests/render/RenderCheck.h"
-#include "tests/render/ShippedLists.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -31,7 +30,7 @@ int main(int argc, char** argv)
         files.push_back(it.next());
     std::sort(files.begin(), files.end());
 
-    const bf::CHtmlFormatter lists = ShippedLevel(QStringLiteral(BF_DATA_DIR), level);
+    const bf::CHtmlFormatter lists = ShippedLists(level);
     CRenderChecker checker(root, 8);
     ModeFigures all;
     QElapsedTimer clock;

@@ -2,6 +2,7 @@
 #include "tests/render/RenderCheck.h"
 
 #include "tests/engine/ReferenceFormatter.h"
+#include "tests/job/JobTestUtil.h"
 #include "ui/viewer/CHtml_ie.h"
 
 #include <QDir>
@@ -197,6 +198,13 @@ std::vector<Rendering> CRenderChecker::RenderAll(const std::vector<PageToRender>
     for (const auto& slot : m_impl->slots_)
         slot->page.reset();
     return done;
+}
+
+CHtmlFormatter ShippedLists(int level)
+{
+    CHtmlFormatter f;
+    f.SetTagLists(ShippedTagLists(level));
+    return f;
 }
 
 QString RenderingDifference(const Rendering& a, const Rendering& b)

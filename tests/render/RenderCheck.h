@@ -53,6 +53,9 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+/// An engine set up with the shipped tag lists of `level`.
+CHtmlFormatter ShippedLists(int level);
+
 /// Where two renderings first differ, in a line; empty when they are the same.
 QString RenderingDifference(const Rendering& a, const Rendering& b);
 

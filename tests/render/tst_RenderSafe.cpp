@@ -4,7 +4,6 @@
 // nothing a browser shows; the default mode, which drops blanks that show, changes some.
 #include "tests/render/PageSamples.h"
 #include "tests/render/RenderCheck.h"
-#include "tests/render/ShippedLists.h"
 
 #include <QApplication>
 #include <QDirIterator>
@@ -81,7 +80,7 @@ void tst_RenderSafe::theCheckSeesAChangedBlank()
 void tst_RenderSafe::ExpectNoChange(const std::vector<PageToRender>& pages, const std::vector<QString>& names,
                                     int level, bool generated)
 {
-    const ModeFigures figures = CheckModes(*m_checker, pages, names, ShippedLevel(QStringLiteral(BF_DATA_DIR), level));
+    const ModeFigures figures = CheckModes(*m_checker, pages, names, ShippedLists(level));
     qInfo("level %d: %d pages rendered, %d left out; the default mode changes %d, the render-safe mode %d", level,
           figures.pages, figures.notRendered, figures.defaultChanged, figures.safeChanged);
     for (const QString& change : figures.safeChanges)
