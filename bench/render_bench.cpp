@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         std::printf("left out: %s\n", qPrintable(page));
     for (const QString& change : all.safeChanges)
         std::printf("render-safe change: %s\n", qPrintable(change));
-    std::printf("%s, level %d: %d pages checked (%d left out: above 2 MB or not rendered) in %.0f s\n",
+    std::printf("%s, level %d: %d pages checked (%d left out: above 1.5 MB or not finished in a minute) in %.0f s\n",
                 qPrintable(root), level, all.pages, all.notRendered, clock.elapsed() / 1000.0);
     std::printf("  default mode changes the rendering of %d pages (%.1f %%)\n", all.defaultChanged,
                 all.pages ? 100.0 * all.defaultChanged / all.pages : 0.0);

@@ -57,8 +57,8 @@ private:
     const QString m_root;
 };
 
-/// What the browser takes inline.
-constexpr qsizetype kMaxInlineBytes = 2 * 1000 * 1000;
+/// What the browser takes inline: an address of 2 MB, the page in base64.
+constexpr qsizetype kMaxInlineBytes = 2 * 1024 * 1024 / 4 * 3 - 1024;
 
 /// Generous: the first page starts the whole browser engine, slowly under sanitizers. A page
 /// that takes longer is left out, as not rendered.

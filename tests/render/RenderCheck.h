@@ -32,7 +32,7 @@ struct PageToRender
 
 /// Renders pages in Qt WebEngine, several at a time, with the page's scripts off and no way out
 /// to the network: only the page's own bytes and files below `fileRoot` (none when empty) are
-/// loaded. Pages above 2 MB, more than the browser takes inline, are not rendered. Call
+/// loaded. Pages above 1.5 MB, more than the browser takes inline, are not rendered. Call
 /// PrepareBrowser before the QApplication is made.
 class CRenderChecker
 {
