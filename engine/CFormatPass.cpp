@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CFormatPass.h"
 
+#include "engine/RenderSafeRules.h"
+
 #include <cstring>
 #include <string>
 
@@ -11,6 +13,7 @@ CFormatPass::CFormatPass(const CTagIndex& index, const Settings& settings, CResu
 {
     m_state.upperCaseTags = settings.options.m_bUpper;
     m_state.indent = settings.options.Indent();
+    m_state.renderSafe = settings.options.m_bRenderSafe;
     m_state.crlf = settings.crlf;
     m_state.encoding = settings.encoding;
     m_state.block = sink.First();
@@ -30,7 +33,9 @@ bool CFormatPass::Finish()
 {
     FormatState& s = m_state;
     char* o = s.block + s.used;
-    if (s.mode == FormatMode::Name) {
+    if (s.renderSafe) {
+        o = FinishRenderSafe(s, o);
+    } else if (s.mode == FormatMode::Name) {
         // The page ended inside a tag's name: keep what was there, as it was.
         o = s.PutTagOpen(o, s.tagName, false);
     }
