@@ -152,6 +152,9 @@ public:
     const std::uint8_t* Run(const std::uint8_t* p, const std::uint8_t* end, bool last, bool& failed)
     {
         while (p < end) {
+            p = PlainRun(p, end);
+            if (p == end)
+                break;
             const std::uint8_t b = *p;
             if (b == '\r') {
                 // CR LF is one line feed, and so is a lone CR, as the browser reads them.
@@ -191,6 +194,133 @@ public:
     }
 
 private:
+    // ---- Runs that take the rule of the character before them ----
+
+    /// Bytes that may end a run, in text and in a tag.
+    static constexpr std::array<bool, 256> kTextStops = [] {
+        std::array<bool, 256> t{};
+        for (const char c : {'<', ' ', '\t', '\n', '\r'})
+            t[static_cast<std::uint8_t>(c)] = true;
+        return t;
+    }();
+    static constexpr std::array<bool, 256> kNameStops = [] {
+        std::array<bool, 256> t{};
+        for (const char c : {' ', '\t', '\n', '\r', '\f', '>', '-', '/'})
+            t[static_cast<std::uint8_t>(c)] = true;
+        return t;
+    }();
+    static constexpr std::array<bool, 256> kMarkupStops = [] {
+        std::array<bool, 256> t{};
+        for (const char c : {'>', '\n', '\r'})
+            t[static_cast<std::uint8_t>(c)] = true;
+        return t;
+    }();
+    static constexpr std::array<bool, 256> kAttributeNameStops = [] {
+        std::array<bool, 256> t{};
+        for (const char c : {' ', '\t', '\n', '\r', '\f', '>', '/', '='})
+            t[static_cast<std::uint8_t>(c)] = true;
+        return t;
+    }();
+    static constexpr std::array<bool, 256> kBlankStops = [] {
+        std::array<bool, 256> t{};
+        t.fill(true);
+        for (const char c : {' ', '\t', '\n'})
+            t[static_cast<std::uint8_t>(c)] = false;
+        return t;
+    }();
+    static constexpr std::array<bool, 256> kVerbatimStops = [] {
+        std::array<bool, 256> t{};
+        for (const char c : {'<', '\n', '\r'})
+            t[static_cast<std::uint8_t>(c)] = true;
+        return t;
+    }();
+    static constexpr std::array<bool, 256> kQuotedStops = [] {
+        std::array<bool, 256> t{};
+        for (const char c : {'"', '\'', '\n', '\r'})
+            t[static_cast<std::uint8_t>(c)] = true;
+        return t;
+    }();
+
+    /// The first byte from `p` in `stops`, or of a character of two bytes.
+    const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end, const std::array<bool, 256>& stops) const
+    {
+        const bool twoByte = m_enc != PageEncoding::Utf8;
+        while (p < end && !stops[*p] && !(twoByte && *p >= 0x80))
+            ++p;
+        return p;
+    }
+
+    /// Copies, from `p`, the characters that would each take the rule of the one before them
+    /// one at a time: text after text (a single blank between two of them is one blank in
+    /// either mode), a name's characters, and the inside of a comment, CDATA section or
+    /// declaration. Returns where the rules must look at characters one by one again.
+    const std::uint8_t* PlainRun(const std::uint8_t* p, const std::uint8_t* end)
+    {
+        RenderSafeState& r = m_r;
+        if (!r.inTag && r.inVerbatim)
+            return Copy(p, Find(p, end, kVerbatimStops));
+        if (r.inTag && !r.inName && r.attribute == SafeAttribute::Quoted && r.attributeName != "style")
+            return Copy(p, Find(p, end, kQuotedStops));
+        if (r.inTag && !r.inName && IsElement(r.markup) && r.attribute == SafeAttribute::Name) {
+            const std::uint8_t* const q = Find(p, end, kAttributeNameStops);
+            for (const std::uint8_t* b = p; b < q && r.attributeName.size() <= 5; ++b)
+                r.attributeName.push_back(AsciiLower(*b));
+            return Copy(p, q);
+        }
+        if (!r.inTag && !r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen)) {
+            // Blanks and line feeds in a gap that the default rules have already written: the
+            // mode notes them.
+            const std::uint8_t* const q = Find(p, end, kBlankStops);
+            for (const std::uint8_t* b = p; b < q; ++b)
+                SourceGap(*b);
+            return q;
+        }
+        if (!r.inTag) {
+            if (r.left != SafeNeighbour::Text || r.suppressBlank || r.needIndent || r.gapSource != 0)
+                return p;
+            const std::uint8_t* const from = p;
+            for (;;) {
+                p = Find(p, end, kTextStops);
+                if (p + 1 < end && *p == ' ' && !kTextStops[p[1]] && p[1] < 0x80) {
+                    p += 2;
+                    continue;
+                }
+                if (p < end && *p >= 0x80) {
+                    const std::size_t n = CharLengthAt(p, end, m_enc);
+                    if (n != 0) {
+                        p += n;
+                        continue;
+                    }
+                }
+                break;
+            }
+            Write(from, static_cast<std::size_t>(p - from));
+            return p;
+        }
+        if (r.inName && !r.suppressBlank && IsElement(r.markup) && r.attribute == SafeAttribute::TagName) {
+            const std::uint8_t* const q = Find(p, end, kNameStops);
+            r.tagName.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
+            return q;
+        }
+        if (!r.inName && !IsElement(r.markup) && r.markup != SafeMarkup::Text && r.markupEnds) {
+            const std::uint8_t* const q = Find(p, end, kMarkupStops);
+            if (q == p)
+                return p;
+            Write(p, static_cast<std::size_t>(q - p));
+            r.markupBytes += static_cast<std::uint64_t>(q - p);
+            for (const std::uint8_t* b = std::max(p, q - 3); b < q; ++b)
+                r.lastBytes = ((r.lastBytes << 8) | *b) & 0xFFFFFFu;
+            return q;
+        }
+        return p;
+    }
+
+    const std::uint8_t* Copy(const std::uint8_t* p, const std::uint8_t* q)
+    {
+        Write(p, static_cast<std::size_t>(q - p));
+        return q;
+    }
+
     // ---- Raw bytes: where a comment, CDATA section or declaration ends ----
 
     /// Notes the `n` bytes of the character at `p`; true when it is the ">" that ends the open
