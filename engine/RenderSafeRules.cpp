@@ -271,8 +271,8 @@ private:
             // Blanks and line feeds in a gap that the default rules have already written: the
             // mode notes them.
             const std::uint8_t* const q = Find(p, end, kBlankStops);
-            for (const std::uint8_t* b = p; b < q; ++b)
-                SourceGap(*b);
+            if (q != p)
+                r.gapSource = std::max<std::uint8_t>(r.gapSource, std::find(p, q, '\n') != q ? 2 : 1);
             return q;
         }
         if (!r.inTag) {
@@ -396,23 +396,22 @@ private:
                (tag(left) && tag(right) && (left == SafeNeighbour::TablePart || right == SafeNeighbour::TablePart));
     }
 
-    /// A blank or line feed of the page in the open gap. Once every gap is copied as it is,
-    /// it is written at once: nothing else is written while a gap is open.
+    /// A blank or line feed of the page in the open gap. Once every gap is copied as it is, it
+    /// is written at once, as nothing else is written while a gap is open. A style attribute
+    /// that sets how white space shows names "white-space", whose "-" has ended the tag's name
+    /// and closed the gap before it: the gap is never open as that begins.
     void SourceGap(std::uint8_t c)
     {
         m_r.gapSource = std::max<std::uint8_t>(m_r.gapSource, c == '\n' ? 2 : 1);
-        const std::string_view bytes = c == '\n' ? m_lineEnd : std::string_view(reinterpret_cast<const char*>(&c), 1);
         if (m_r.keptSpace)
-            Write(bytes);
-        else if (m_r.gapBytes.size() < RenderSafeState::kGapSourceBytes)
-            m_r.gapBytes += bytes;
+            Write(c == '\n' ? m_lineEnd : std::string_view(reinterpret_cast<const char*>(&c), 1));
     }
 
     /// Writes the open gap, now that `right` follows it.
     void CloseGap(SafeNeighbour right)
     {
         if (m_r.keptSpace) {
-            Write(m_r.gapBytes);
+            // Written as it came.
         } else if (Free(m_r.left, right)) {
             Write(m_r.gap);
         } else if (m_r.gapSource == 1) {
@@ -422,7 +421,6 @@ private:
             Write(Indentation());
         }
         m_r.gap.clear();
-        m_r.gapBytes.clear();
         m_r.gapSource = 0;
     }
 

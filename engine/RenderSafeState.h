@@ -51,9 +51,6 @@ struct RenderSafeState
 {
     /// Names longer than this are no element the mode knows.
     static constexpr std::size_t kElementNameBytes = 12;
-    /// A gap's white space is kept as the page has it up to this many bytes (for a style
-    /// attribute that keeps white space and ends before its tag's name does).
-    static constexpr std::size_t kGapSourceBytes = 256;
 
     // The default rules' state, as the mode runs them.
     bool inTag = false;
@@ -69,7 +66,6 @@ struct RenderSafeState
 
     // The gap since the last thing written.
     std::string gap;                          ///< what the default rules write in it
-    std::string gapBytes;                     ///< its white space as the page has it
     std::uint8_t gapSource = 0;               ///< 0 no white space, 1 blanks only, 2 a line feed
     SafeNeighbour left = SafeNeighbour::Edge; ///< what stands before it
     bool nothingShown = true;                 ///< no text and no tag that shows anything yet

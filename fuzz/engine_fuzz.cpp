@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary pages and arbitrary tag lists to the byte function of the engine, in memory.
-// The result must be the reference model's; it may differ from the page only in blanks, line
+// Feeds arbitrary pages and arbitrary tag lists to the byte function of the engine, in memory,
+// in the default mode or the render-safe mode. The result must be the reference model's in that
+// mode; it may differ from the page only in blanks, line
 // breaks, tabs and the case of letters; and it must not depend on how the page is cut into
 // pieces nor on the scanner's instruction set. A page without tabs gets no run of tabs longer
 // than the indentation's bound. Formatters are kept for the lists seen last, so that an input
 // costs the passes and little else.
 //
-// Input: the three list texts, then the page; their sizes and a byte of options come from the
-// end of the input (as FuzzedDataProvider takes them).
+// Input: the three list texts, then the page; their sizes, a byte of options and one of the mode
+// come from the end of the input (as FuzzedDataProvider takes them).
 #include "fuzz/ResultChecks.h"
 
 #include "engine/CHtmlFormatter.h"
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     FuzzedDataProvider input(data, size);
     const auto options = input.ConsumeIntegral<std::uint8_t>();
+    const bool renderSafe = input.ConsumeBool();
     const auto blockSize = input.ConsumeIntegralInRange<std::size_t>(0, 48);
     const auto fcrSize = input.ConsumeIntegralInRange<std::size_t>(0, 48);
     const auto bcrSize = input.ConsumeIntegralInRange<std::size_t>(0, 48);
@@ -63,15 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr bf::ScanLanes kLanes[] = {bf::ScanLanes::Scalar, bf::ScanLanes::Sse2, bf::ScanLanes::Avx2};
     const bf::ScanLanes lanes = kLanes[(options >> 6) % 3];
 
+    bf::CleanOptions clean = bf::CleanOptions::FromFlags(upper, indent);
+    clean.m_bRenderSafe = renderSafe;
+
     std::string whole, pieces;
-    const bool ok = formatter.FormatBytes(page, whole, bf::CleanOptions::FromFlags(upper, indent));
-    Expect(formatter.FormatBytes(page, pieces, bf::CleanOptions::FromFlags(upper, indent), chunk, lanes) == ok &&
-           pieces == whole);
+    const bool ok = formatter.FormatBytes(page, whole, clean);
+    Expect(formatter.FormatBytes(page, pieces, clean, chunk, lanes) == ok && pieces == whole);
     Expect(!ok || bf::fuzz::Skeleton(whole) == bf::fuzz::Skeleton(page));
     // Every tab then is indentation, which stops at the bound however deep the blocks nest.
     Expect(page.find('\t') != std::string::npos ||
            bf::fuzz::LongestTabRun(whole) <= static_cast<std::size_t>(bf::kMaxIndentTabs));
-    const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, upper, indent);
+    const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, clean);
     Expect(model.has_value() == ok && (!ok || *model == whole));
     return 0;
 }
