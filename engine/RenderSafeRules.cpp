@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/RenderSafeRules.h"
 
+#include "engine/ByteScanner.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
 
@@ -196,56 +197,30 @@ public:
 private:
     // ---- Runs that take the rule of the character before them ----
 
-    /// Bytes that may end a run, in text and in a tag.
-    static constexpr std::array<bool, 256> kTextStops = [] {
-        std::array<bool, 256> t{};
-        for (const char c : {'<', ' ', '\t', '\n', '\r'})
-            t[static_cast<std::uint8_t>(c)] = true;
-        return t;
-    }();
-    static constexpr std::array<bool, 256> kNameStops = [] {
-        std::array<bool, 256> t{};
-        for (const char c : {' ', '\t', '\n', '\r', '\f', '>', '-', '/'})
-            t[static_cast<std::uint8_t>(c)] = true;
-        return t;
-    }();
-    static constexpr std::array<bool, 256> kMarkupStops = [] {
-        std::array<bool, 256> t{};
-        for (const char c : {'>', '\n', '\r'})
-            t[static_cast<std::uint8_t>(c)] = true;
-        return t;
-    }();
-    static constexpr std::array<bool, 256> kAttributeNameStops = [] {
-        std::array<bool, 256> t{};
-        for (const char c : {' ', '\t', '\n', '\r', '\f', '>', '/', '='})
-            t[static_cast<std::uint8_t>(c)] = true;
-        return t;
-    }();
-    static constexpr std::array<bool, 256> kBlankStops = [] {
-        std::array<bool, 256> t{};
-        t.fill(true);
-        for (const char c : {' ', '\t', '\n'})
-            t[static_cast<std::uint8_t>(c)] = false;
-        return t;
-    }();
-    static constexpr std::array<bool, 256> kVerbatimStops = [] {
-        std::array<bool, 256> t{};
-        for (const char c : {'<', '\n', '\r'})
-            t[static_cast<std::uint8_t>(c)] = true;
-        return t;
-    }();
-    static constexpr std::array<bool, 256> kQuotedStops = [] {
-        std::array<bool, 256> t{};
-        for (const char c : {'"', '\'', '\n', '\r'})
-            t[static_cast<std::uint8_t>(c)] = true;
-        return t;
-    }();
+    // The bytes that end each kind of run; the blanks' run ends at anything else.
+#if defined(BF_HAVE_X86_LANES)
+    using Scan = scan::Scanner<lanes::Sse2Lanes>; // every x86-64 processor has it
+#else
+    using Scan = scan::Scanner<lanes::ScalarLanes>;
+#endif
+    using TextStops = scan::ByteSet<'<', ' ', '\t', '\n', '\r'>;
+    using NameStops = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '-', '/'>;
+    using AttributeNameStops = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '/', '='>;
+    using MarkupStops = scan::ByteSet<'>', '\n', '\r'>;
+    using VerbatimStops = scan::ByteSet<'<', '\n', '\r'>;
+    using QuotedStops = scan::ByteSet<'"', '\'', '\n', '\r'>;
 
-    /// The first byte from `p` in `stops`, or of a character of two bytes.
-    const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end, const std::array<bool, 256>& stops) const
+    /// The first byte from `p` in `Stops`, or of a character of two bytes.
+    template <class Stops>
+    const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end) const
     {
-        const bool twoByte = m_enc != PageEncoding::Utf8;
-        while (p < end && !stops[*p] && !(twoByte && *p >= 0x80))
+        return Scan::template Find<Stops>(p, end, m_enc != PageEncoding::Utf8);
+    }
+
+    /// The first byte from `p` that is no blank or line feed.
+    static const std::uint8_t* SkipBlanks(const std::uint8_t* p, const std::uint8_t* end)
+    {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n'))
             ++p;
         return p;
     }
@@ -258,11 +233,11 @@ private:
     {
         RenderSafeState& r = m_r;
         if (!r.inTag && r.inVerbatim)
-            return Copy(p, Find(p, end, kVerbatimStops));
+            return Copy(p, Find<VerbatimStops>(p, end));
         if (r.inTag && !r.inName && r.attribute == SafeAttribute::Quoted && r.attributeName != "style")
-            return Copy(p, Find(p, end, kQuotedStops));
+            return Copy(p, Find<QuotedStops>(p, end));
         if (r.inTag && !r.inName && IsElement(r.markup) && r.attribute == SafeAttribute::Name) {
-            const std::uint8_t* const q = Find(p, end, kAttributeNameStops);
+            const std::uint8_t* const q = Find<AttributeNameStops>(p, end);
             for (const std::uint8_t* b = p; b < q && r.attributeName.size() <= 5; ++b)
                 r.attributeName.push_back(AsciiLower(*b));
             return Copy(p, q);
@@ -270,7 +245,7 @@ private:
         if (!r.inTag && !r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen)) {
             // Blanks and line feeds in a gap that the default rules have already written: the
             // mode notes them.
-            const std::uint8_t* const q = Find(p, end, kBlankStops);
+            const std::uint8_t* const q = SkipBlanks(p, end);
             if (q != p)
                 r.gapSource = std::max<std::uint8_t>(r.gapSource, std::find(p, q, '\n') != q ? 2 : 1);
             return q;
@@ -280,8 +255,8 @@ private:
                 return p;
             const std::uint8_t* const from = p;
             for (;;) {
-                p = Find(p, end, kTextStops);
-                if (p + 1 < end && *p == ' ' && !kTextStops[p[1]] && p[1] < 0x80) {
+                p = Find<TextStops>(p, end);
+                if (p + 1 < end && *p == ' ' && !TextStops::kTable[p[1]] && p[1] < 0x80) {
                     p += 2;
                     continue;
                 }
@@ -298,12 +273,12 @@ private:
             return p;
         }
         if (r.inName && !r.suppressBlank && IsElement(r.markup) && r.attribute == SafeAttribute::TagName) {
-            const std::uint8_t* const q = Find(p, end, kNameStops);
+            const std::uint8_t* const q = Find<NameStops>(p, end);
             r.tagName.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
             return q;
         }
         if (!r.inName && !IsElement(r.markup) && r.markup != SafeMarkup::Text && r.markupEnds) {
-            const std::uint8_t* const q = Find(p, end, kMarkupStops);
+            const std::uint8_t* const q = Find<MarkupStops>(p, end);
             if (q == p)
                 return p;
             Write(p, static_cast<std::size_t>(q - p));
@@ -372,7 +347,10 @@ private:
         }
     }
 
-    void Write(const std::uint8_t* c, std::size_t n) { Write(std::string_view(reinterpret_cast<const char*>(c), n)); }
+    void Write(const std::uint8_t* c, std::size_t n)
+    {
+        Write(std::string_view(reinterpret_cast<const char*>(c), n));
+    }
 
     std::string_view Indentation() const
     {
@@ -380,8 +358,14 @@ private:
     }
 
     /// What the default rules write between two things: held in the gap.
-    void Gap(std::string_view s) { m_r.gap += s; }
-    void Indent() { Gap(Indentation()); }
+    void Gap(std::string_view s)
+    {
+        m_r.gap += s;
+    }
+    void Indent()
+    {
+        Gap(Indentation());
+    }
 
     // ---- Gaps ----
 
