@@ -2,6 +2,7 @@
 #include "job/CBatchRun.h"
 
 #include "job/BatchReasons.h"
+#include "job/PagePass.h"
 #include "job/PageState.h"
 #include "job/ResultApply.h"
 #include "job/ResultFiles.h"
@@ -21,26 +22,10 @@ namespace bf {
 
 namespace {
 
-std::string ReasonOf(int error)
-{
-    switch (error) {
-    case ENODATA:
-        return "the file changed while it was read";
-    case ESTALE:
-        return "the file changed while it was cleaned; it is left as it now is";
-    case EILSEQ:
-        return "the file ends inside a two-byte character";
-    case EINVAL:
-        return "not a regular file";
-    default:
-        return std::strerror(error);
-    }
-}
-
 /// `why`, or the error's own text where `why` leaves it to that.
 std::string ReasonOr(std::string why, int error)
 {
-    return why.empty() ? ReasonOf(error) : why;
+    return why.empty() ? ReasonOfError(error) : why;
 }
 
 /// The real path of the file that `path` names, so that a link is cleaned through and kept.
@@ -48,6 +33,17 @@ std::string ResolvedPath(const std::string& path)
 {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : std::string();
+}
+
+/// Whether the result file holds the page's own bytes; false when either cannot be read, so that
+/// the result then goes its usual way.
+bool ResultEqualsPage(const std::string& source, const std::string& result)
+{
+    std::int64_t sourceSize = 0, resultSize = 0;
+    const detail::UniqueFd page = OpenPage(source, sourceSize);
+    const detail::UniqueFd clean = page.IsOpen() ? OpenPage(result, resultSize) : detail::UniqueFd();
+    bool same = false;
+    return clean.IsOpen() && sourceSize == resultSize && SameFileBytes(page.Get(), clean.Get(), same) && same;
 }
 
 } // namespace
@@ -74,7 +70,7 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
     BatchFileOutcome outcome;
     const std::string source = ResolvedPath(path);
     if (source.empty()) {
-        outcome.m_strReason = ReasonOf(errno);
+        outcome.m_strReason = ReasonOfError(errno);
         return outcome;
     }
     const std::string result = ResultPathOf(source);
@@ -86,12 +82,17 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
     // that save to the rename, which therefore does not happen then (ESTALE).
     const std::optional<PageState> before = PageStateOf(source);
     if (!before) {
-        outcome.m_strReason = ReasonOf(errno);
+        outcome.m_strReason = ReasonOfError(errno);
         return outcome;
     }
     if (!WriteResultFile(m_formatter, source, result, m_options, &outcome.m_nBefore, &outcome.m_nAfter)) {
         const int error = errno;
         outcome.m_strReason = ReasonOr(WhyNotWritten(error, source, result), error);
+        return outcome;
+    }
+    if (outcome.m_nAfter == outcome.m_nBefore && ResultEqualsPage(source, result)) {
+        ::unlink(result.c_str());
+        outcome.m_bCleaned = outcome.m_bUnchanged = true;
         return outcome;
     }
     if (!PutResultInPlace(source, result, before)) {

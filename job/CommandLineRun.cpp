@@ -1,0 +1,184 @@
+// SPDX-License-Identifier: MIT
+#include "job/CommandLineRun.h"
+
+#include "job/BatchReasons.h"
+#include "job/CMainApp.h"
+#include "job/CommandLineRunDetail.h"
+#include "job/OrderedWorkers.h"
+#include "job/PagePass.h"
+#include "job/PageWork.h"
+#include "job/RunReport.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <sched.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace bf {
+
+namespace {
+
+constexpr char kStandardInput[] = "standard input";
+
+unsigned MachineProcessors()
+{
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+/// A sink that writes each block to `out`, remembering a write error apart from the pass's own.
+CCallbackSink OutputSink(std::FILE* out, std::int64_t& written, int& writeError)
+{
+    return CCallbackSink([out, &written, &writeError](std::string_view block) {
+        written += static_cast<std::int64_t>(block.size());
+        if (WriteOut(out, block))
+            return true;
+        writeError = errno;
+        return false;
+    });
+}
+
+/// Cleans the page on `in` into `out`: a regular file as a page of known size, anything else
+/// (a pipe, a terminal) as a stream read to its end.
+int RunFilter(const CommandLineRequest& request, int in, std::FILE* out, CRunReport& report)
+{
+    CHtmlFormatter formatter;
+    formatter.SetTagLists(request.m_lists);
+    PageOutcome outcome;
+    int writeError = 0;
+    std::int64_t written = 0;
+    CCallbackSink sink = OutputSink(out, written, writeError);
+    struct stat st;
+    const off_t offset = ::lseek(in, 0, SEEK_CUR);
+    bool ok;
+    if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && offset >= 0) {
+        outcome.m_nBefore = st.st_size - offset;
+        ok = CleanPageInto(formatter, request.m_options, in, outcome.m_nBefore, sink);
+    } else {
+        CStreamSource source(in);
+        ok = source.ReadAhead(kSniffPrefixBytes + 2);
+        if (ok && source.Ended()) {
+            // The whole page is in: cleaned in memory, as a file of its size would be.
+            std::string result;
+            ok = formatter.FormatBytes(source.ReadSoFar(), result, request.m_options);
+            if (!ok)
+                errno = EILSEQ;
+            else
+                ok = sink.Last(result.data(), result.size());
+        } else if (ok) {
+            ok = formatter.ReformatStream(source, std::numeric_limits<std::int64_t>::max(), sink, request.m_options);
+        }
+        outcome.m_nBefore = source.BytesRead();
+    }
+    if (ok && std::fflush(out) != 0)
+        writeError = errno ? errno : EIO, ok = false;
+    if (writeError != 0) {
+        report.OutputFailed(writeError);
+        return report.ExitStatus();
+    }
+    if (ok) {
+        outcome.m_fate = PageFate::Changed;
+        outcome.m_nAfter = written;
+    } else {
+        outcome.m_strReason = ReasonOfError(errno);
+    }
+    report.Page(kStandardInput, outcome);
+    return report.ExitStatus();
+}
+
+/// Prints the outcome of page `index`; false when the output failed (said already).
+bool Hand(const CommandLineRequest& request, std::size_t index, const CPageWork& work, PageOutcome& outcome,
+          std::FILE* out, CRunReport& report)
+{
+    const std::string& path = request.m_pages[index];
+    report.ClearProgress();
+    const bool printed = work.Print(path, outcome, out);
+    const int error = errno;
+    report.Page(path, outcome);
+    if (!printed)
+        report.OutputFailed(error);
+    report.Progress(index + 1);
+    return printed;
+}
+
+void RunOneByOne(const CommandLineRequest& request, std::FILE* out, CRunReport& report)
+{
+    const CPageWork work(request.m_lists, request.m_options, request.m_action);
+    for (std::size_t i = 0; i < request.m_pages.size(); ++i) {
+        PageOutcome outcome = work.Clean(request.m_pages[i], false);
+        if (!Hand(request, i, work, outcome, out, report))
+            return;
+    }
+}
+
+/// False when no thread could be started: nothing was done then.
+bool RunTogether(const CommandLineRequest& request, unsigned jobs, std::FILE* out, CRunReport& report)
+{
+    const std::vector<std::string>& pages = request.m_pages;
+    COrderedWorkers workers(pages.size(), jobs, [&request] {
+        auto work = std::make_shared<const CPageWork>(request.m_lists, request.m_options, request.m_action);
+        return [work, &request](std::size_t i) { return work->Clean(request.m_pages[i], true); };
+    });
+    if (workers.Threads() == 0)
+        return false;
+    // Output made as it is printed (a large result or diff) needs an engine on this thread.
+    const CPageWork printer(request.m_lists, request.m_options, request.m_action);
+    for (std::size_t i = 0; i < pages.size();) {
+        std::optional<PageOutcome> outcome = workers.Next(std::chrono::milliseconds(100));
+        if (!outcome) {
+            report.Progress(i);
+            continue;
+        }
+        if (!Hand(request, i, printer, *outcome, out, report)) {
+            workers.Stop();
+            break;
+        }
+        ++i;
+    }
+    return true;
+}
+
+} // namespace
+
+unsigned JobsFor(const CommandLineRequest& request)
+{
+    const unsigned jobs = request.m_nJobs != 0 ? request.m_nJobs : MachineProcessors();
+    return static_cast<unsigned>(std::min<std::size_t>(jobs, request.m_pages.size()));
+}
+
+int RunCommandLineOn(const CommandLineRequest& request, int in, std::FILE* out, std::FILE* err,
+                     std::chrono::milliseconds progressAfter)
+{
+    const bool filter = request.m_action == PageAction::Filter;
+    // A filter says nothing but its failures, even with a summary due: an editor may take what it
+    // writes to standard error into the text. Verbose, it says what it did.
+    const Verbosity verbosity =
+        filter && request.m_verbosity == Verbosity::Normal ? Verbosity::Quiet : request.m_verbosity;
+    CRunReport report(err, request.m_action, verbosity, request.m_pages.size(), progressAfter);
+    if (filter) {
+        const int status = RunFilter(request, in, out, report);
+        report.Finish();
+        return status;
+    }
+    for (const RefusedArgument& refused : request.m_refused)
+        report.Refused(refused);
+    const unsigned jobs = JobsFor(request);
+    if (jobs <= 1 || !RunTogether(request, jobs, out, report))
+        RunOneByOne(request, out, report);
+    if (std::fflush(out) != 0)
+        report.OutputFailed(errno ? errno : EIO);
+    report.Finish();
+    return report.ExitStatus();
+}
+
+int RunCommandLine(const CommandLineRequest& request, std::FILE* out, std::FILE* err)
+{
+    return RunCommandLineOn(request, STDIN_FILENO, out, err);
+}
+
+} // namespace bf
