@@ -53,16 +53,23 @@ CBatchRun::CBatchRun(const TagListTexts& texts, const CleanOptions& options) : m
     m_formatter.SetTagLists(texts);
 }
 
-CBatchRun CBatchRun::FromSavedSettings()
+void ReadSavedRunSettings(TagListTexts& lists, CleanOptions& options)
 {
     AppSettings settings;
     const std::string path = SettingsFilePath(kSettingsFileName);
     if (!path.empty())
         ReadSettingsFile(path, settings);
-    CleanOptions options;
     options.m_bUpper = settings.m_bUpper;
     options.m_bNoTab = settings.m_bNoTab;
-    return CBatchRun(LoadTagLists(settings.m_nLevel), options);
+    lists = LoadTagLists(settings.m_nLevel);
+}
+
+CBatchRun CBatchRun::FromSavedSettings()
+{
+    TagListTexts lists;
+    CleanOptions options;
+    ReadSavedRunSettings(lists, options);
+    return CBatchRun(lists, options);
 }
 
 BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const

@@ -20,6 +20,10 @@ struct BatchFileOutcome
     std::int64_t m_nAfter = 0;
 };
 
+/// The lists and options of the saved settings: the options and level of "Brackenfold.ini" and
+/// the tag lists of that level.
+void ReadSavedRunSettings(TagListTexts& lists, CleanOptions& options);
+
 /// Cleans files in place, one after another, with one engine set up once: each file is cleaned
 /// into its result, and only a complete result replaces it, in one atomic rename. A file that
 /// cannot be cleaned keeps its content and leaves no result behind. Writes no settings file.
