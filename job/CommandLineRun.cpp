@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/CommandLineRun.h"
 
+#include "engine/CBackgroundFileSink.h"
 #include "job/BatchReasons.h"
 #include "job/CMainApp.h"
 #include "job/CommandLineRunDetail.h"
@@ -11,7 +12,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <limits>
+#include <memory>
 #include <sched.h>
 #include <sys/stat.h>
 #include <thread>
@@ -31,16 +34,18 @@ unsigned MachineProcessors()
     return std::max(1u, std::thread::hardware_concurrency());
 }
 
-/// A sink that writes each block to `out`, remembering a write error apart from the pass's own.
-CCallbackSink OutputSink(std::FILE* out, std::int64_t& written, int& writeError)
+/// From this size of page up its result is written on a thread of its own, as the engine does.
+constexpr std::int64_t kBackgroundBytes = 2 * 1024 * 1024;
+
+/// A sink that writes to `fd`: on a thread of its own when `large`.
+std::unique_ptr<CResultSink> OutputSink(int fd, bool large)
 {
-    return CCallbackSink([out, &written, &writeError](std::string_view block) {
-        written += static_cast<std::int64_t>(block.size());
-        if (WriteOut(out, block))
-            return true;
-        writeError = errno;
-        return false;
-    });
+    std::unique_ptr<CResultSink> sink;
+    if (large)
+        sink = CBackgroundFileSink::Start(fd);
+    if (!sink)
+        sink = std::make_unique<CFileSink>(fd);
+    return sink;
 }
 
 /// Cleans the page on `in` into `out`: a regular file as a page of known size, anything else
@@ -50,16 +55,28 @@ int RunFilter(const CommandLineRequest& request, int in, std::FILE* out, CRunRep
     CHtmlFormatter formatter;
     formatter.SetTagLists(request.m_lists);
     PageOutcome outcome;
-    int writeError = 0;
-    std::int64_t written = 0;
-    CCallbackSink sink = OutputSink(out, written, writeError);
+    const int outFd = std::fflush(out) == 0 ? fileno(out) : -1;
+    if (outFd < 0) {
+        report.OutputFailed(errno ? errno : EBADF);
+        return report.ExitStatus();
+    }
     struct stat st;
     const off_t offset = ::lseek(in, 0, SEEK_CUR);
+    std::unique_ptr<CResultSink> sink;
+    std::unique_ptr<CCountingSink> counted;
+    const auto makeSink = [&](bool large) {
+        sink = OutputSink(outFd, large);
+        counted = std::make_unique<CCountingSink>(*sink);
+        return counted.get();
+    };
     bool ok;
     if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode) && offset >= 0) {
         outcome.m_nBefore = st.st_size - offset;
-        ok = CleanPageInto(formatter, request.m_options, in, outcome.m_nBefore, sink);
+        ok = CleanPageInto(formatter, request.m_options, in, outcome.m_nBefore,
+                           *makeSink(outcome.m_nBefore >= kBackgroundBytes));
     } else {
+        // A larger pipe lets the writer run further ahead: fewer switches between the two.
+        ::fcntl(in, F_SETPIPE_SZ, 1 << 20);
         CStreamSource source(in);
         ok = source.ReadAhead(kSniffPrefixBytes + 2);
         if (ok && source.Ended()) {
@@ -69,23 +86,34 @@ int RunFilter(const CommandLineRequest& request, int in, std::FILE* out, CRunRep
             if (!ok)
                 errno = EILSEQ;
             else
-                ok = sink.Last(result.data(), result.size());
+                ok = WriteOut(out, result) && std::fflush(out) == 0;
+            if (!ok && errno != EILSEQ) {
+                report.OutputFailed(errno);
+                return report.ExitStatus();
+            }
+            outcome.m_nAfter = static_cast<std::int64_t>(result.size());
         } else if (ok) {
-            ok = formatter.ReformatStream(source, std::numeric_limits<std::int64_t>::max(), sink, request.m_options);
+            CResultSink* const stream = makeSink(true);
+            ok = formatter.ReformatStream(source, std::numeric_limits<std::int64_t>::max(), *stream, request.m_options);
         }
         outcome.m_nBefore = source.BytesRead();
     }
-    if (ok && std::fflush(out) != 0)
-        writeError = errno ? errno : EIO, ok = false;
-    if (writeError != 0) {
-        report.OutputFailed(writeError);
-        return report.ExitStatus();
+    const int error = errno;
+    if (counted) {
+        outcome.m_nAfter = counted->Bytes();
+        const bool outputFailed = sink->Failed();
+        const int outputError = sink->Error();
+        counted.reset();
+        sink.reset(); // every block written: the writing thread, if any, has ended
+        if (outputFailed) {
+            report.OutputFailed(outputError);
+            return report.ExitStatus();
+        }
     }
     if (ok) {
         outcome.m_fate = PageFate::Changed;
-        outcome.m_nAfter = written;
     } else {
-        outcome.m_strReason = ReasonOfError(errno);
+        outcome.m_strReason = ReasonOfError(error);
     }
     report.Page(kStandardInput, outcome);
     return report.ExitStatus();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,15 +182,20 @@ std::string_view CStreamSource::ReadSoFar() const
 std::uint8_t* CStreamSource::Refill(std::uint8_t* buffer, std::size_t keep, std::size_t& filled,
                                     std::int64_t& remaining, std::size_t upTo)
 {
-    const std::size_t kept = filled - keep;
-    std::memmove(buffer, buffer + keep, kept);
-    filled = kept;
     if (!m_bHanded) {
         // The first call: what ReadAhead read is in place at the buffer's start.
         m_bHanded = true;
         filled = m_nAhead;
         remaining -= static_cast<std::int64_t>(m_nAhead);
-    } else if (!m_bEnded) {
+        m_ahead = CBackgroundFileSource::Start(m_fd, std::numeric_limits<std::int64_t>::max());
+        return buffer;
+    }
+    if (m_ahead && !m_bEnded)
+        return RefillAhead(buffer, keep, filled, remaining, upTo);
+    const std::size_t kept = filled - keep;
+    std::memmove(buffer, buffer + keep, kept);
+    filled = kept;
+    if (!m_bEnded) {
         const std::size_t want = upTo - kept;
         const long n = ReadFully(buffer + kept, want);
         if (n < 0)
@@ -200,6 +206,26 @@ std::uint8_t* CStreamSource::Refill(std::uint8_t* buffer, std::size_t keep, std:
     }
     if (m_bEnded)
         remaining = 0;
+    return buffer;
+}
+
+std::uint8_t* CStreamSource::RefillAhead(std::uint8_t* buffer, std::size_t keep, std::size_t& filled,
+                                         std::int64_t& remaining, std::size_t upTo)
+{
+    const std::size_t kept = filled - keep;
+    const std::int64_t before = remaining;
+    std::uint8_t* const next = m_ahead->Refill(buffer, keep, filled, remaining, upTo);
+    m_nRead += before - remaining;
+    if (next || errno != ENODATA)
+        return next;
+    m_bEnded = true;
+    if (kept > 0) {
+        errno = EILSEQ; // all that is left is the start of a character
+        return nullptr;
+    }
+    // Nothing more: `buffer` stays whole until the source goes, and no byte of it is read.
+    filled = 0;
+    remaining = 0;
     return buffer;
 }
 
@@ -216,6 +242,18 @@ long CStreamSource::ReadFully(std::uint8_t* to, std::size_t size)
         m_nRead += n;
     }
     return static_cast<long>(done);
+}
+
+char* CCountingSink::Next(char* block, std::size_t size)
+{
+    m_nBytes += static_cast<std::int64_t>(size);
+    return m_sink.Next(block, size);
+}
+
+bool CCountingSink::Last(char* block, std::size_t size)
+{
+    m_nBytes += static_cast<std::int64_t>(size);
+    return m_sink.Last(block, size);
 }
 
 } // namespace bf

@@ -84,7 +84,8 @@ private:
 bool SameFileBytes(int a, int b, bool& same);
 
 /// A stream whose length is not known (a pipe, a terminal): read until it ends. Its first bytes,
-/// the examined start of the page, are read ahead by ReadAhead before the pass begins.
+/// the examined start of the page, are read ahead by ReadAhead before the pass begins; the rest
+/// is read on a thread of its own, a few buffers ahead of the pass, where one can be started.
 class CStreamSource final : public CPageSource
 {
 public:
@@ -107,13 +108,36 @@ public:
 private:
     /// Reads into `to` until `size` bytes are there or the stream ends: the count, -1 on an error.
     long ReadFully(std::uint8_t* to, std::size_t size);
+    /// Refill from the reading thread. Its reads end where the stream does, which it reports as
+    /// a page shorter than its size: that is the end here.
+    std::uint8_t* RefillAhead(std::uint8_t* buffer, std::size_t keep, std::size_t& filled, std::int64_t& remaining,
+                              std::size_t upTo);
 
     int m_fd;
     std::unique_ptr<std::uint8_t[]> m_buffer{new std::uint8_t[kBufferBytes]};
+    std::unique_ptr<CPageSource> m_ahead; ///< the reading thread, once the pass is past the first buffer
     std::size_t m_nAhead = 0;
     bool m_bHanded = false;
     bool m_bEnded = false;
     std::int64_t m_nRead = 0;
+};
+
+/// Hands each block on to another sink as it is, counting the bytes.
+class CCountingSink final : public CResultSink
+{
+public:
+    explicit CCountingSink(CResultSink& sink) : CResultSink(sink.BlockBytes()), m_sink(sink) {}
+
+    char* First() override { return m_sink.First(); }
+    char* Next(char* block, std::size_t size) override;
+    bool Last(char* block, std::size_t size) override;
+    bool Failed() const override { return m_sink.Failed(); }
+    int Error() const override { return m_sink.Error(); }
+    std::int64_t Bytes() const { return m_nBytes; }
+
+private:
+    CResultSink& m_sink;
+    std::int64_t m_nBytes = 0;
 };
 
 } // namespace bf

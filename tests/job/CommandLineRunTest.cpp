@@ -374,13 +374,31 @@ TEST_F(CommandLineRunTest, FilterCleansStandardInputToStandardOutputInItsEncodin
 
 TEST_F(CommandLineRunTest, FilterFailsOnAPageThatEndsInsideACharacter)
 {
-    PipeFeed feed{std::string(kTruncatedPage)};
-    CommandLineRequest request = Request(PageAction::Filter, {});
-    request.m_verbosity = Verbosity::Verbose;
-    const RunOutput run = RunRequest(request, feed.Fd());
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
-              "brackenfold: standard input: the file ends inside a two-byte character");
+    // Held whole, and read on as a stream past its examined start.
+    for (const std::string& page :
+         {std::string(kTruncatedPage), TwoBytePage("Shift_JIS", "\x83\x5c\x82\xa0", 900000) + "\x82"}) {
+        PipeFeed feed{page};
+        CommandLineRequest request = Request(PageAction::Filter, {});
+        request.m_verbosity = Verbosity::Verbose;
+        const RunOutput run = RunRequest(request, feed.Fd());
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+                  "brackenfold: standard input: the file ends inside a two-byte character");
+    }
+}
+
+TEST_F(CommandLineRunTest, FilterNamesAnOutputThatCannotBeWritten)
+{
+    const std::string page = MakeTestPage(6, 900000);
+    for (const std::size_t size : {std::size_t{100}, page.size()}) {
+        PipeFeed feed{page.substr(0, size)};
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        std::FILE* err = std::tmpfile();
+        EXPECT_EQ(RunCommandLineOn(Request(PageAction::Filter, {}), feed.Fd(), full, err), 1);
+        std::fclose(full);
+        EXPECT_EQ(Drain(err), "brackenfold: write error: No space left on device\n");
+    }
 }
 
 TEST_F(CommandLineRunTest, ManyJobsGiveTheFilesOutputAndStatusOfOne)
