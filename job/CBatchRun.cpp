@@ -2,7 +2,6 @@
 #include "job/CBatchRun.h"
 
 #include "job/BatchReasons.h"
-#include "job/PagePass.h"
 #include "job/PageState.h"
 #include "job/ResultApply.h"
 #include "job/ResultFiles.h"
@@ -33,17 +32,6 @@ std::string ResolvedPath(const std::string& path)
 {
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : std::string();
-}
-
-/// Whether the result file holds the page's own bytes; false when either cannot be read, so that
-/// the result then goes its usual way.
-bool ResultEqualsPage(const std::string& source, const std::string& result)
-{
-    std::int64_t sourceSize = 0, resultSize = 0;
-    const detail::UniqueFd page = OpenPage(source, sourceSize);
-    const detail::UniqueFd clean = page.IsOpen() ? OpenPage(result, resultSize) : detail::UniqueFd();
-    bool same = false;
-    return clean.IsOpen() && sourceSize == resultSize && SameFileBytes(page.Get(), clean.Get(), same) && same;
 }
 
 } // namespace
@@ -92,13 +80,13 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
         outcome.m_strReason = ReasonOfError(errno);
         return outcome;
     }
-    if (!WriteResultFile(m_formatter, source, result, m_options, &outcome.m_nBefore, &outcome.m_nAfter)) {
+    bool unchanged = false;
+    if (!WriteResultFile(m_formatter, source, result, m_options, &outcome.m_nBefore, &outcome.m_nAfter, &unchanged)) {
         const int error = errno;
         outcome.m_strReason = ReasonOr(WhyNotWritten(error, source, result), error);
         return outcome;
     }
-    if (outcome.m_nAfter == outcome.m_nBefore && ResultEqualsPage(source, result)) {
-        ::unlink(result.c_str());
+    if (unchanged) {
         outcome.m_bCleaned = outcome.m_bUnchanged = true;
         return outcome;
     }

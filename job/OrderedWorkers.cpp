@@ -41,7 +41,8 @@ std::optional<PageOutcome> COrderedWorkers::Next(std::chrono::milliseconds wait)
     std::optional<PageOutcome> outcome = std::move(slot);
     slot.reset();
     ++m_nNextToHand;
-    m_room.notify_all();
+    m_room.notify_one(); // room for one more page
+
     return outcome;
 }
 
