@@ -16,9 +16,11 @@
 #include <limits>
 #include <memory>
 #include <sched.h>
+#include <set>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace bf {
 
@@ -171,6 +173,18 @@ bool RunTogether(const CommandLineRequest& request, unsigned jobs, std::FILE* ou
     return true;
 }
 
+/// Whether two of `pages` are one file (the same name twice, two links to it, two hard links):
+/// cleaned in place at once, they would race for its one result.
+bool NamesAFileTwice(const std::vector<std::string>& pages)
+{
+    std::set<std::pair<dev_t, ino_t>> files;
+    struct stat st;
+    for (const std::string& page : pages)
+        if (::stat(page.c_str(), &st) == 0 && !files.emplace(st.st_dev, st.st_ino).second)
+            return true;
+    return false;
+}
+
 } // namespace
 
 unsigned JobsFor(const CommandLineRequest& request)
@@ -196,7 +210,8 @@ int RunCommandLineOn(const CommandLineRequest& request, int in, std::FILE* out, 
     for (const RefusedArgument& refused : request.m_refused)
         report.Refused(refused);
     const unsigned jobs = JobsFor(request);
-    if (jobs <= 1 || !RunTogether(request, jobs, out, report))
+    const bool together = jobs > 1 && (request.m_action != PageAction::Replace || !NamesAFileTwice(request.m_pages));
+    if (!together || !RunTogether(request, jobs, out, report))
         RunOneByOne(request, out, report);
     if (std::fflush(out) != 0)
         report.OutputFailed(errno ? errno : EIO);

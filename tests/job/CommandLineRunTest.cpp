@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -434,6 +435,32 @@ TEST_F(CommandLineRunTest, ManyJobsGiveTheFilesOutputAndStatusOfOne)
             EXPECT_TRUE(SnapshotFolder(m_dir.Path()) == filesOfOne);
         }
     }
+}
+
+TEST_F(CommandLineRunTest, APageNamedTwiceIsCleanedAsOneJobWouldCleanIt)
+{
+    const std::string page = m_dir / "page.html", link = m_dir / "link.html", other = m_dir / "other.html";
+    ASSERT_EQ(::symlink("page.html", link.c_str()), 0);
+    const std::vector<std::string> pages{page, other, link, page, other};
+    RunOutput runs[2];
+    std::map<std::string, std::string> files[2];
+    for (const unsigned jobs : {1u, 4u}) {
+        for (int round = 0; round < 20; ++round) {
+            WriteBytes(page, m_dirty);
+            WriteBytes(other, MakeTestPage(2, 30000));
+            const RunOutput run = RunRequest(Request(PageAction::Replace, pages, jobs));
+            const int i = jobs == 1 ? 0 : 1;
+            if (round == 0) {
+                runs[i] = run;
+                files[i] = SnapshotFolder(m_dir.Path());
+            }
+            EXPECT_EQ(run.err, runs[i].err);
+            EXPECT_TRUE(SnapshotFolder(m_dir.Path()) == files[i]);
+        }
+    }
+    EXPECT_EQ(runs[1].status, runs[0].status);
+    EXPECT_EQ(runs[1].err, runs[0].err);
+    EXPECT_TRUE(files[1] == files[0]);
 }
 
 TEST_F(CommandLineRunTest, JobsDefaultToTheProcessorsAndNeverExceedThePages)
