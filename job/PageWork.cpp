@@ -50,7 +50,7 @@ PageOutcome CPageWork::Clean(const std::string& path, bool holdOutput) const
     case PageAction::Check:
         return Compare(path);
     case PageAction::Diff:
-        return Diff(path);
+        return Diff(path, holdOutput);
     case PageAction::Stdout:
     case PageAction::Filter:
         break;
@@ -99,19 +99,25 @@ PageOutcome CPageWork::Compare(const std::string& path) const
     return outcome;
 }
 
-PageOutcome CPageWork::Diff(const std::string& path) const
+PageOutcome CPageWork::Diff(const std::string& path, bool holdOutput) const
 {
     std::int64_t size = 0;
     const detail::UniqueFd page = OpenPage(path, size);
     if (!page.IsOpen())
         return FailedFor(errno);
-    if (size > kDiffInMemoryBytes) {
+    // A worker holds only a moderate diff until its turn; a larger one is made as it is printed.
+    if (size > (holdOutput ? kHeldResultBytes : kDiffInMemoryBytes)) {
         PageOutcome outcome = Compare(path);
         outcome.m_bOutputLater = outcome.m_fate == PageFate::Changed;
         return outcome;
     }
+    return DiffInMemory(path, page.Get(), size);
+}
+
+PageOutcome CPageWork::DiffInMemory(const std::string& path, int fd, std::int64_t size) const
+{
     std::string source, result;
-    if (!ReadPage(page.Get(), size, source))
+    if (!ReadPage(fd, size, source))
         return FailedFor(errno);
     if (!m_batch.Formatter().FormatBytes(source, result, m_batch.Options()))
         return FailedFor(EILSEQ);
@@ -176,9 +182,13 @@ bool CPageWork::StreamResult(const std::string& path, PageOutcome& outcome, std:
 
 bool CPageWork::StreamDiff(const std::string& path, PageOutcome& outcome, std::FILE* out) const
 {
-    // One hunk of every line: counted first, for its header, then written out piece by piece.
     std::int64_t size = 0;
     const detail::UniqueFd page = OpenPage(path, size);
+    if (page.IsOpen() && size <= kDiffInMemoryBytes) {
+        outcome = DiffInMemory(path, page.Get(), size);
+        return WriteOut(out, outcome.m_strOutput);
+    }
+    // One hunk of every line: counted first, for its header, then written out piece by piece.
     CLineCounter before, after;
     CCallbackSink counter([&](std::string_view block) {
         after.Add(block);

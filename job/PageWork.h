@@ -5,6 +5,7 @@
 #include "job/CommandLineRun.h"
 #include "job/PageOutcome.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -30,7 +31,8 @@ public:
 private:
     PageOutcome Replace(const std::string& path) const;
     PageOutcome Compare(const std::string& path) const;
-    PageOutcome Diff(const std::string& path) const;
+    PageOutcome Diff(const std::string& path, bool holdOutput) const;
+    PageOutcome DiffInMemory(const std::string& path, int fd, std::int64_t size) const;
     PageOutcome Result(const std::string& path, bool holdOutput) const;
     bool StreamResult(const std::string& path, PageOutcome& outcome, std::FILE* out) const;
     bool StreamDiff(const std::string& path, PageOutcome& outcome, std::FILE* out) const;

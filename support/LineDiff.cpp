@@ -45,60 +45,110 @@ void NumberLines(const std::vector<std::string_view>& a, const std::vector<std::
     number(b, nb);
 }
 
-/// The shortest edit from a[0, n) to b[0, m) (Myers' greedy search, keeping each round's
-/// furthest reaches to walk back along), as kKeep, kDelete and kInsert steps appended to `ops`.
-/// False, `ops` untouched, when it takes more than `maxEdits` steps.
-bool ShortestEdit(const std::uint32_t* a, long n, const std::uint32_t* b, long m, std::size_t maxEdits,
-                  std::vector<char>& ops)
+/// The shortest edit between two runs of numbered lines by Myers' search from both ends for the
+/// middle of the edit, in space linear in the lines: steps appended to `ops` in order. Gives up,
+/// returning false, once the search has taken `budget` steps in all.
+class CShortestEdit
 {
-    // trace[d][k + d]: the furthest x reached on diagonal k = x - y with d edits.
-    std::vector<std::vector<std::int32_t>> trace;
-    long found = -1;
-    for (long d = 0; found < 0; ++d) {
-        if (static_cast<std::size_t>(d) > maxEdits)
-            return false;
-        std::vector<std::int32_t> v(static_cast<std::size_t>(2 * d + 1));
-        const std::vector<std::int32_t>* prev = d > 0 ? &trace.back() : nullptr;
-        for (long k = -d; k <= d; k += 2) {
-            long x = 0;
-            if (prev) {
-                const auto at = [&](long kk) { return (*prev)[static_cast<std::size_t>(kk + d - 1)]; };
-                x = (k == -d || (k != d && at(k - 1) < at(k + 1))) ? at(k + 1) : at(k - 1) + 1;
+public:
+    CShortestEdit(const std::uint32_t* a, const std::uint32_t* b, std::size_t size, std::size_t budget,
+                  std::vector<char>& ops)
+        : m_a(a), m_b(b), m_forward(2 * size + 4), m_backward(2 * size + 4), m_budget(budget), m_ops(ops)
+    {}
+
+    bool Run(long aLo, long aHi, long bLo, long bHi)
+    {
+        long head = 0, tail = 0;
+        while (aLo + head < aHi && bLo + head < bHi && m_a[aLo + head] == m_b[bLo + head])
+            ++head;
+        m_ops.insert(m_ops.end(), static_cast<std::size_t>(head), kKeep);
+        aLo += head;
+        bLo += head;
+        while (aLo < aHi - tail && bLo < bHi - tail && m_a[aHi - 1 - tail] == m_b[bHi - 1 - tail])
+            ++tail;
+        aHi -= tail;
+        bHi -= tail;
+        if (aLo == aHi) {
+            m_ops.insert(m_ops.end(), static_cast<std::size_t>(bHi - bLo), kInsert);
+        } else if (bLo == bHi) {
+            m_ops.insert(m_ops.end(), static_cast<std::size_t>(aHi - aLo), kDelete);
+        } else {
+            long x0, y0, x1, y1;
+            if (!MiddleSnake(aLo, aHi, bLo, bHi, x0, y0, x1, y1) || !Run(aLo, x0, bLo, y0))
+                return false;
+            m_ops.insert(m_ops.end(), static_cast<std::size_t>(x1 - x0), kKeep);
+            if (!Run(x1, aHi, y1, bHi))
+                return false;
+        }
+        m_ops.insert(m_ops.end(), static_cast<std::size_t>(tail), kKeep);
+        return true;
+    }
+
+private:
+    /// The snake (x0, y0) to (x1, y1) in the middle of a shortest edit of a[aLo, aHi) into
+    /// b[bLo, bHi), both of them not empty.
+    bool MiddleSnake(long aLo, long aHi, long bLo, long bHi, long& x0, long& y0, long& x1, long& y1)
+    {
+        const long n = aHi - aLo, m = bHi - bLo, delta = n - m, most = (n + m + 1) / 2;
+        const bool odd = (delta & 1) != 0;
+        // Furthest x reached on each diagonal k = x - y, from the start and from the end.
+        const long offset = most + 1;
+        const auto fw = [&](long k) -> std::int32_t& { return m_forward[static_cast<std::size_t>(k + offset)]; };
+        const auto bw = [&](long k) -> std::int32_t& { return m_backward[static_cast<std::size_t>(k + offset)]; };
+        fw(1) = 0;
+        bw(1) = 0;
+        for (long d = 0; d <= most; ++d) {
+            for (long k = -d; k <= d; k += 2) {
+                long x = (k == -d || (k != d && fw(k - 1) < fw(k + 1))) ? fw(k + 1) : fw(k - 1) + 1;
+                long y = x - k;
+                const long sx = x, sy = y;
+                while (x < n && y < m && m_a[aLo + x] == m_b[bLo + y])
+                    ++x, ++y;
+                fw(k) = static_cast<std::int32_t>(x);
+                if (!Spend(x - sx))
+                    return false;
+                const long kb = delta - k;
+                if (odd && kb >= -(d - 1) && kb <= d - 1 && x + bw(kb) >= n) {
+                    x0 = aLo + sx, y0 = bLo + sy, x1 = aLo + x, y1 = bLo + y;
+                    return true;
+                }
             }
-            long y = x - k;
-            while (x < n && y < m && a[x] == b[y]) {
-                ++x;
-                ++y;
-            }
-            v[static_cast<std::size_t>(k + d)] = static_cast<std::int32_t>(x);
-            if (x >= n && y >= m) {
-                found = d;
-                break;
+            for (long k = -d; k <= d; k += 2) {
+                long x = (k == -d || (k != d && bw(k - 1) < bw(k + 1))) ? bw(k + 1) : bw(k - 1) + 1;
+                long y = x - k;
+                const long sx = x, sy = y;
+                while (x < n && y < m && m_a[aHi - 1 - x] == m_b[bHi - 1 - y])
+                    ++x, ++y;
+                bw(k) = static_cast<std::int32_t>(x);
+                if (!Spend(x - sx))
+                    return false;
+                const long kf = delta - k;
+                if (!odd && kf >= -d && kf <= d && x + fw(kf) >= n) {
+                    x0 = aHi - x, y0 = bHi - y, x1 = aHi - sx, y1 = bHi - sy;
+                    return true;
+                }
             }
         }
-        trace.push_back(std::move(v));
+        return false; // not reached: the two searches meet by then
     }
-    std::vector<char> reversed;
-    long x = n, y = m;
-    for (long d = found; d > 0; --d) {
-        const std::vector<std::int32_t>& prev = trace[static_cast<std::size_t>(d - 1)];
-        const auto at = [&](long kk) { return prev[static_cast<std::size_t>(kk + d - 1)]; };
-        const long k = x - y;
-        const bool down = k == -d || (k != d && at(k - 1) < at(k + 1));
-        const long prevK = down ? k + 1 : k - 1;
-        const long px = at(prevK);
-        const long startX = down ? px : px + 1;
-        for (; x > startX; --x, --y)
-            reversed.push_back(kKeep);
-        reversed.push_back(down ? kInsert : kDelete);
-        x = px;
-        y = px - prevK;
+
+    /// One diagonal searched, with `compared` lines along it; false once the budget is spent.
+    bool Spend(long compared)
+    {
+        const std::size_t steps = 1 + static_cast<std::size_t>(compared);
+        if (steps > m_budget)
+            return false;
+        m_budget -= steps;
+        return true;
     }
-    for (; x > 0; --x)
-        reversed.push_back(kKeep);
-    ops.insert(ops.end(), reversed.rbegin(), reversed.rend());
-    return true;
-}
+
+    const std::uint32_t* m_a;
+    const std::uint32_t* m_b;
+    std::vector<std::int32_t> m_forward;
+    std::vector<std::int32_t> m_backward;
+    std::size_t m_budget;
+    std::vector<char>& m_ops;
+};
 
 void AppendLine(std::string& out, char mark, std::string_view line)
 {
@@ -131,28 +181,30 @@ std::string HunkHeader(std::size_t beforeFirst, std::size_t beforeCount, std::si
     return "@@ -" + range(beforeFirst, beforeCount) + " +" + range(afterFirst, afterCount) + " @@\n";
 }
 
-std::string UnifiedDiffHunks(std::string_view before, std::string_view after, std::size_t context, std::size_t maxEdits)
+std::string UnifiedDiffHunks(std::string_view before, std::string_view after, std::size_t context, std::size_t maxSteps)
 {
     const std::vector<std::string_view> a = SplitLines(before), b = SplitLines(after);
     std::vector<std::uint32_t> na, nb;
     NumberLines(a, b, na, nb);
 
-    // The lines both begin and end with are kept; the search runs between them.
-    std::size_t head = 0;
-    while (head < na.size() && head < nb.size() && na[head] == nb[head])
-        ++head;
-    std::size_t tail = 0;
-    while (tail < na.size() - head && tail < nb.size() - head && na[na.size() - 1 - tail] == nb[nb.size() - 1 - tail])
-        ++tail;
-    if (head == na.size() && head == nb.size())
-        return {};
-    std::vector<char> ops(head, kKeep);
-    const long n = static_cast<long>(na.size() - head - tail), m = static_cast<long>(nb.size() - head - tail);
-    if (!ShortestEdit(na.data() + head, n, nb.data() + head, m, maxEdits, ops)) {
-        ops.insert(ops.end(), static_cast<std::size_t>(n), kDelete);
-        ops.insert(ops.end(), static_cast<std::size_t>(m), kInsert);
+    std::vector<char> ops;
+    ops.reserve(na.size() + nb.size());
+    CShortestEdit search(na.data(), nb.data(), na.size() + nb.size(), maxSteps, ops);
+    if (!search.Run(0, static_cast<long>(na.size()), 0, static_cast<long>(nb.size()))) {
+        // The lines both begin and end with are kept; every line between them is replaced.
+        std::size_t head = 0, tail = 0;
+        while (head < na.size() && head < nb.size() && na[head] == nb[head])
+            ++head;
+        while (tail < na.size() - head && tail < nb.size() - head &&
+               na[na.size() - 1 - tail] == nb[nb.size() - 1 - tail])
+            ++tail;
+        ops.assign(head, kKeep);
+        ops.insert(ops.end(), na.size() - head - tail, kDelete);
+        ops.insert(ops.end(), nb.size() - head - tail, kInsert);
+        ops.insert(ops.end(), tail, kKeep);
     }
-    ops.insert(ops.end(), tail, kKeep);
+    if (std::find_if(ops.begin(), ops.end(), [](char op) { return op != kKeep; }) == ops.end())
+        return {};
 
     // The line of each text at each step.
     std::vector<std::size_t> lineA(ops.size() + 1), lineB(ops.size() + 1);

@@ -20,11 +20,12 @@ std::string HunkHeader(std::size_t beforeFirst, std::size_t beforeCount, std::si
 
 /// The hunks of a unified diff that turns `before` into `after`, compared by lines (each ended by
 /// "\n", the last perhaps not), with `context` unchanged lines around each change, in the texts'
-/// own bytes. Empty when the texts are equal. The shortest edit is searched for up to
-/// `maxEdits` inserted and deleted lines, which bounds time and memory (about maxEdits² / 2
-/// integers); past that the diff is one hunk that deletes every line and inserts every line.
+/// own bytes. Empty when the texts are equal. The shortest edit is searched for in memory linear
+/// in the lines, for up to `maxSteps` steps, which bounds the time (a step is one diagonal of the
+/// search, or one line compared); past that the diff is one hunk that replaces every line between
+/// the lines the texts begin and end with.
 std::string UnifiedDiffHunks(std::string_view before, std::string_view after, std::size_t context = 3,
-                             std::size_t maxEdits = 4096);
+                             std::size_t maxSteps = 50'000'000);
 
 /// Writes bytes as the lines of a hunk, each behind `mark` ('-', '+' or ' '), piece by piece, for
 /// a text too large to hold: the pieces may cut lines anywhere.

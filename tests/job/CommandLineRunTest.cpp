@@ -410,7 +410,8 @@ TEST_F(CommandLineRunTest, ManyJobsGiveTheFilesOutputAndStatusOfOne)
     for (int i = 0; i < 40; ++i) {
         std::string content = i % 7 == 3   ? std::string(kTruncatedPage)
                               : i % 5 == 1 ? CleanPage()
-                              : i == 17    ? MakeTestPage(i, 5 * 1024 * 1024)
+                              : i == 18    ? MakeTestPage(i, 5 * 1024 * 1024)
+                              : i == 23    ? MakeTestPage(i, 2 * 1024 * 1024)
                                            : MakeTestPage(static_cast<std::uint32_t>(i), 2000 + 300 * i, i % 2 == 0);
         contents.push_back(content);
         pages.push_back(m_dir / ("page" + std::to_string(i) + ".html"));

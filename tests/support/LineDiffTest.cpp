@@ -19,7 +19,7 @@ std::string SystemDiffHunks(const ScopedTempDir& dir, const std::string& before,
 {
     WriteBytes(dir / "before", before);
     WriteBytes(dir / "after", after);
-    const std::string command = "diff -u " + (dir / "before") + " " + (dir / "after") + " > " + (dir / "out");
+    const std::string command = "diff --minimal -u " + (dir / "before") + " " + (dir / "after") + " > " + (dir / "out");
     EXPECT_NE(std::system(command.c_str()), -1);
     const std::string out = ReadBytes(dir / "out");
     std::size_t start = 0;
@@ -74,14 +74,27 @@ TEST(LineDiffTest, WritesTheHunksDiffWritesWhereTheShortestEditIsPlain)
     }
 }
 
-TEST(LineDiffTest, PatchTurnsTheFirstTextIntoTheSecond)
+/// How many lines the hunks delete and insert.
+std::size_t ChangedLines(const std::string& hunks)
 {
-    // Random edits of a text with many equal lines, where several shortest edits exist.
+    std::size_t changed = 0;
+    for (std::size_t at = 0; at < hunks.size(); at = hunks.find('\n', at) + 1) {
+        changed += hunks[at] == '-' || hunks[at] == '+';
+        if (hunks.find('\n', at) == std::string::npos)
+            break;
+    }
+    return changed;
+}
+
+TEST(LineDiffTest, PatchTurnsTheFirstTextIntoTheSecondWithTheFewestChangedLines)
+{
+    // Random edits of texts with many equal lines, where several shortest edits exist.
     std::mt19937 random(42);
     const ScopedTempDir dir;
-    for (int round = 0; round < 30; ++round) {
+    for (int round = 0; round < 40; ++round) {
         std::vector<std::string> lines;
-        for (int i = 0; i < 60; ++i)
+        const int count = round % 4 == 0 ? 600 : 60;
+        for (int i = 0; i < count; ++i)
             lines.push_back(std::string(1, static_cast<char>('a' + random() % 4)) + "\n");
         std::string before, after;
         for (const std::string& line : lines) {
@@ -103,10 +116,11 @@ TEST(LineDiffTest, PatchTurnsTheFirstTextIntoTheSecond)
             after.pop_back(); // no line end at the end
         SCOPED_TRACE(round);
         EXPECT_EQ(Patched(dir, before, after), after);
+        EXPECT_EQ(ChangedLines(UnifiedDiffHunks(before, after)), ChangedLines(SystemDiffHunks(dir, before, after)));
     }
 }
 
-TEST(LineDiffTest, PastTheEditBoundOneHunkReplacesTheLinesBetweenTheCommonEnds)
+TEST(LineDiffTest, PastTheStepBoundOneHunkReplacesTheLinesBetweenTheCommonEnds)
 {
     const std::string before = "head\n" + Lines(0, 50) + "tail\n";
     const std::string after = "head\n" + Lines(0, 50, " changed") + "tail\n";
