@@ -126,7 +126,8 @@ bool Hand(const CommandLineRequest& request, std::size_t index, const CPageWork&
           std::FILE* out, CRunReport& report)
 {
     const std::string& path = request.m_pages[index];
-    report.ClearProgress();
+    if (!outcome.m_strOutput.empty() || outcome.m_bOutputLater)
+        report.BeforeOutput();
     const bool printed = work.Print(path, outcome, out);
     const int error = errno;
     report.Page(path, outcome);
@@ -194,14 +195,14 @@ unsigned JobsFor(const CommandLineRequest& request)
 }
 
 int RunCommandLineOn(const CommandLineRequest& request, int in, std::FILE* out, std::FILE* err,
-                     std::chrono::milliseconds progressAfter)
+                     const ProgressTiming& progress)
 {
     const bool filter = request.m_action == PageAction::Filter;
     // A filter says nothing but its failures, even with a summary due: an editor may take what it
     // writes to standard error into the text. Verbose, it says what it did.
     const Verbosity verbosity =
         filter && request.m_verbosity == Verbosity::Normal ? Verbosity::Quiet : request.m_verbosity;
-    CRunReport report(err, request.m_action, verbosity, request.m_pages.size(), progressAfter);
+    CRunReport report(err, out, request.m_action, verbosity, request.m_pages.size(), progress);
     if (filter) {
         const int status = RunFilter(request, in, out, report);
         report.Finish();

@@ -40,11 +40,19 @@ bool LooksOnly(PageAction action)
 
 } // namespace
 
-CRunReport::CRunReport(std::FILE* err, PageAction action, Verbosity verbosity, std::size_t pages,
-                       std::chrono::milliseconds progressAfter)
-    : m_err(err), m_action(action), m_verbosity(verbosity), m_nPages(pages),
-      m_bTerminal(fileno(err) >= 0 && ::isatty(fileno(err))), m_start(std::chrono::steady_clock::now()),
-      m_progressAfter(progressAfter)
+namespace {
+
+bool IsTerminal(std::FILE* file)
+{
+    return fileno(file) >= 0 && ::isatty(fileno(file));
+}
+
+} // namespace
+
+CRunReport::CRunReport(std::FILE* err, std::FILE* out, PageAction action, Verbosity verbosity, std::size_t pages,
+                       const ProgressTiming& progress)
+    : m_err(err), m_action(action), m_verbosity(verbosity), m_nPages(pages), m_bTerminal(IsTerminal(err)),
+      m_bOutputOnTerminal(IsTerminal(out)), m_start(std::chrono::steady_clock::now()), m_progress(progress)
 {}
 
 void CRunReport::Line(const std::string& text)
@@ -100,7 +108,7 @@ void CRunReport::Progress(std::size_t done)
     if (!m_bTerminal || m_verbosity == Verbosity::Quiet)
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - m_start < m_progressAfter || now - m_lastDrawn < std::chrono::milliseconds(100))
+    if (now - m_start < m_progress.after || now - m_lastDrawn < m_progress.every)
         return;
     m_lastDrawn = now;
     const std::string text =
@@ -110,6 +118,12 @@ void CRunReport::Progress(std::size_t done)
     m_nProgressWidth = text.size() - 1;
 }
 
+void CRunReport::BeforeOutput()
+{
+    if (m_bOutputOnTerminal)
+        ClearProgress();
+}
+
 void CRunReport::ClearProgress()
 {
     if (m_nProgressWidth == 0)
@@ -117,8 +131,8 @@ void CRunReport::ClearProgress()
     const std::string blank = "\r" + std::string(m_nProgressWidth, ' ') + "\r";
     std::fwrite(blank.data(), 1, blank.size(), m_err);
     m_nProgressWidth = 0;
-    // Redrawn no sooner than a drawing would be.
-    m_lastDrawn = std::chrono::steady_clock::now();
+    // Drawn again at the next chance: only a line written where it was takes it away.
+    m_lastDrawn = {};
 }
 
 void CRunReport::Finish()

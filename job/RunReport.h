@@ -12,14 +12,22 @@
 
 namespace bf {
 
+/// When a run on a terminal shows its progress: once it has lasted `after`, at most once each
+/// `every`.
+struct ProgressTiming
+{
+    std::chrono::milliseconds after{1000};
+    std::chrono::milliseconds every{100};
+};
+
 /// What a command-line run says on its message stream: a line for each page that fails (and,
 /// verbose, for every page), progress on a terminal, and the summary; and the exit status that
 /// follows from the outcomes.
 class CRunReport
 {
 public:
-    CRunReport(std::FILE* err, PageAction action, Verbosity verbosity, std::size_t pages,
-               std::chrono::milliseconds progressAfter);
+    CRunReport(std::FILE* err, std::FILE* out, PageAction action, Verbosity verbosity, std::size_t pages,
+               const ProgressTiming& progress);
 
     void Refused(const RefusedArgument& refused);
     /// The outcome of `path`, in the pages' order.
@@ -28,6 +36,8 @@ public:
     void OutputFailed(int error);
     /// Shows how many pages are done, on a terminal once the run has lasted long enough.
     void Progress(std::size_t done);
+    /// Takes the progress line away before output is written to the terminal it shows on.
+    void BeforeOutput();
     /// Takes the progress line away, before anything else is written where it shows.
     void ClearProgress();
     /// Clears the progress line and writes the summary.
@@ -43,9 +53,10 @@ private:
     Verbosity m_verbosity;
     std::size_t m_nPages;
     bool m_bTerminal;
+    bool m_bOutputOnTerminal;
     std::chrono::steady_clock::time_point m_start;
     std::chrono::steady_clock::time_point m_lastDrawn{};
-    std::chrono::milliseconds m_progressAfter;
+    ProgressTiming m_progress;
     std::size_t m_nProgressWidth = 0; ///< of the progress line on show; 0 for none
     std::size_t m_nChanged = 0;
     std::size_t m_nUnchanged = 0;

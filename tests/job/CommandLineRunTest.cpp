@@ -44,13 +44,12 @@ std::string Drain(std::FILE* file)
 }
 
 /// Runs `request` with its output and messages caught in files, standard input read from `in`.
-RunOutput RunRequest(const CommandLineRequest& request, int in = -1,
-                     std::chrono::milliseconds progressAfter = kProgressAfter)
+RunOutput RunRequest(const CommandLineRequest& request, int in = -1, const ProgressTiming& progress = {})
 {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     RunOutput run;
-    run.status = RunCommandLineOn(request, in, out, err, progressAfter);
+    run.status = RunCommandLineOn(request, in, out, err, progress);
     run.out = Drain(out);
     run.err = Drain(err);
     return run;
@@ -477,13 +476,15 @@ TEST_F(CommandLineRunTest, JobsDefaultToTheProcessorsAndNeverExceedThePages)
 
 TEST_F(CommandLineRunTest, ProgressShowsOnATerminalOnlyAndIsClearedAtTheEnd)
 {
+    // Shown from the start, after each page.
+    const ProgressTiming kAtOnce{std::chrono::milliseconds(0), std::chrono::milliseconds(0)};
     std::vector<std::string> pages;
     for (int i = 0; i < 30; ++i) {
         pages.push_back(m_dir / ("p" + std::to_string(i) + ".html"));
         WriteBytes(pages.back(), MakeTestPage(static_cast<std::uint32_t>(i), 200000));
     }
     // Not on a file, however long the run.
-    const RunOutput onFile = RunRequest(Request(PageAction::Check, pages), -1, std::chrono::milliseconds(0));
+    const RunOutput onFile = RunRequest(Request(PageAction::Check, pages), -1, kAtOnce);
     EXPECT_EQ(onFile.err.find('\r'), std::string::npos);
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
@@ -499,13 +500,17 @@ TEST_F(CommandLineRunTest, ProgressShowsOnATerminalOnlyAndIsClearedAtTheEnd)
             shown.append(block, static_cast<std::size_t>(n));
     });
     std::FILE* out = std::tmpfile();
-    EXPECT_EQ(RunCommandLineOn(Request(PageAction::Check, pages, 2), -1, out, terminal, std::chrono::milliseconds(0)),
-              1);
+    EXPECT_EQ(RunCommandLineOn(Request(PageAction::Check, pages, 2), -1, out, terminal, kAtOnce), 1);
     std::fclose(out);
     std::fclose(terminal);
     reader.join();
     ::close(master);
     EXPECT_NE(shown.find(" of 30 pages"), std::string::npos) << shown;
+    // It stays on show until the end: the output goes elsewhere.
+    std::size_t clearings = 0;
+    for (std::size_t at = shown.find("  \r"); at != std::string::npos; at = shown.find("  \r", at + 3))
+        ++clearings;
+    EXPECT_EQ(clearings, 1u) << shown;
     // The summary starts on a line the progress was cleared from.
     const std::size_t summary = shown.rfind("brackenfold: 30 pages would change");
     ASSERT_NE(summary, std::string::npos) << shown;
