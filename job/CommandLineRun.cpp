@@ -203,13 +203,13 @@ int RunCommandLineOn(const CommandLineRequest& request, int in, std::FILE* out, 
     const Verbosity verbosity =
         filter && request.m_verbosity == Verbosity::Normal ? Verbosity::Quiet : request.m_verbosity;
     CRunReport report(err, out, request.m_action, verbosity, request.m_pages.size(), progress);
+    for (const RefusedArgument& refused : request.m_refused)
+        report.Refused(refused);
     if (filter) {
         const int status = RunFilter(request, in, out, report);
         report.Finish();
         return status;
     }
-    for (const RefusedArgument& refused : request.m_refused)
-        report.Refused(refused);
     const unsigned jobs = JobsFor(request);
     const bool together = jobs > 1 && (request.m_action != PageAction::Replace || !NamesAFileTwice(request.m_pages));
     if (!together || !RunTogether(request, jobs, out, report))
