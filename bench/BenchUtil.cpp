@@ -132,9 +132,7 @@ struct PageWriter
                    "      document.getElementById(\"x\").innerHTML = \"<b>\" + n + \"</b>\";\n    </script>\n";
             break;
         default:
-            out += "    <!-- ";
-            Words(6);
-            out += " -->\n    <img src=\"figure.png\" alt=\"figure\"><br>\n";
+            Wrapped("    <!-- ", 6, " -->\n    <img src=\"figure.png\" alt=\"figure\"><br>\n");
             break;
         }
         out += "  </div>\n";
@@ -211,6 +209,20 @@ std::string MakeTempDir()
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bf-bench-XXXXXX";
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+void UseOffscreenUnlessSet()
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+std::string MakeWindowHome()
+{
+    UseOffscreenUnlessSet();
+    const std::string home = MakeTempDir();
+    ::setenv("BRACKENFOLD_HOME", home.c_str(), 1);
+    return home;
 }
 
 } // namespace bf::bench
