@@ -2,6 +2,11 @@
 # machine-readable copyright file, the package's changelog and lintian's overrides, compresses the
 # manual pages the way Debian keeps them (gzip -9n stores no name or time stamp, so the same page
 # packs the same bytes) and drops the compiler's notes from the stripped binaries.
+# Other generators (cpack -G TGZ) pack the install as it is.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+    return()
+endif()
+
 set(root ${CPACK_TEMPORARY_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})
 set(docdir ${root}/${CPACK_BF_DOCDIR})
 find_program(BF_GZIP gzip REQUIRED)

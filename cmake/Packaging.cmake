@@ -1,6 +1,6 @@
 # The Debian package: `cpack -G DEB` in the build folder packs what `cmake --install` puts in
-# place, under /usr, stripped, with the files Debian wants beside it (the copyright file, the
-# package's changelog and a compressed manual page, added by DebianStaging.cmake).
+# place, from the binaries the build made, under /usr, stripped, with what Debian wants besides
+# (the copyright file, the package's changelog, the manual page compressed: DebianStaging.cmake).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME brackenfold)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
