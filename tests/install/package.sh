@@ -35,6 +35,9 @@ for name in Maintainer Section Priority Description; do
 done
 [ "${deb##*/}" = "brackenfold_${version}_$(field Architecture).deb" ] || fail "the file is named ${deb##*/}"
 field Depends | tr ',|' '\n\n' | sed 's/(.*//; s/[[:space:]]//g' | grep . | sort -u >"$tmp/depends"
+# Nothing to run at install or removal: the window module is private, no library for ldconfig.
+dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep . | sort >"$tmp/control-files"
+printf '%s\n' control md5sums | diff -u - "$tmp/control-files" >&2 || fail "the control archive holds more than the control data and the sums"
 
 # Exactly the files of the layout under /usr: directories 0755, the program 0755, all else 0644,
 # everything root's.
