@@ -104,10 +104,14 @@ TEST_F(CMainAppTest, AnswersOptionsWithoutTouchingFiles)
 }
 
 int g_windowCalls = 0;
+std::optional<std::string> g_windowFolder;
+std::vector<std::string> g_windowArguments;
 
-int FakeWindow(int, char**)
+int FakeWindow(int argc, char** argv, const char* folder)
 {
     ++g_windowCalls;
+    g_windowFolder = folder ? std::optional<std::string>(folder) : std::nullopt;
+    g_windowArguments.assign(argv, argv + argc);
     return 42;
 }
 
