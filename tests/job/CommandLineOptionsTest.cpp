@@ -70,21 +70,17 @@ protected:
     /// Parses `args` after the program's name, with `input` on standard input.
     static ParsedCommandLine Parse(const Args& args, const std::string& input = {})
     {
-        std::vector<std::string> storage{"brackenfold"};
-        storage.insert(storage.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : storage)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::vector<char*> before = argv;
+        ProgramArguments argv(args);
+        const std::vector<char*> before(argv.Argv(), argv.Argv() + argv.Argc() + 1);
         std::string bytes = input;
         std::FILE* in = fmemopen(bytes.data(), std::max<std::size_t>(bytes.size(), 1), "r");
         std::FILE* standardInput = input.empty() ? stdin : in;
         if (!input.empty())
             std::setvbuf(in, nullptr, _IONBF, 0);
-        ParsedCommandLine parsed = ParseCommandLine(static_cast<int>(storage.size()), argv.data(), standardInput);
+        ParsedCommandLine parsed = ParseCommandLine(argv.Argc(), argv.Argv(), standardInput);
         std::fclose(in);
-        EXPECT_EQ(argv, before) << "the caller's argv is left in its order";
+        EXPECT_EQ(std::vector<char*>(argv.Argv(), argv.Argv() + argv.Argc() + 1), before)
+            << "the caller's argv is left in its order";
         return parsed;
     }
 
