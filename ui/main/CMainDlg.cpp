@@ -364,7 +364,7 @@ void CMainDlg::OnFolderSelChange()
     }
 }
 
-void CMainDlg::TakeChosenFolder(const std::string& chosen)
+void CMainDlg::TakeChosenFolder(std::string chosen)
 {
     SaveFolderHistory(chosen);
     LoadFolderHistory();

@@ -122,8 +122,9 @@ private:
     void ShowRunProgress();
     void LoadFolderHistory();
     void SaveFolderHistory(const std::string& folder);
-    /// Puts `chosen` first in the history and in the folder box, as the folder to list.
-    void TakeChosenFolder(const std::string& chosen);
+    /// Puts `chosen` first in the history and in the folder box, as the folder to list. A copy:
+    /// the history replaces the members a caller might pass.
+    void TakeChosenFolder(std::string chosen);
     /// The settings as the members hold them.
     AppSettings Settings() const;
     void LoadSettings();
