@@ -185,6 +185,13 @@ ParsedCommandLine::Kind ReadOptions(int argc, char* const* argv, GivenOptions& g
         const int c = ::getopt_long(argc, args.data(), shortOptions.c_str(), longOptions.data(), nullptr);
         if (c == -1)
             break;
+        if (c == ':' && optopt == kLongCode + kWindow && !given.given[kWindow]) {
+            // Last on the line without its folder: what a desktop entry's "--window %f" gives when
+            // it is started with no folder. The window opens as it would without arguments.
+            given.given[kWindow] = true;
+            given.spelled[kWindow] = Spelling(optopt);
+            continue;
+        }
         if (c == ':') {
             error = "option " + Quoted(Spelling(optopt)) + " needs a value";
             return ParsedCommandLine::Kind::UsageError;
@@ -408,6 +415,8 @@ ParsedCommandLine ParseCommandLine(int argc, char* const* argv, std::FILE* stand
 
     if (given.given[kWindow]) {
         parsed.m_kind = ParsedCommandLine::Kind::Window;
+        if (given.value[kWindow].empty())
+            return parsed;
         parsed.m_strWindowFolder = WindowFolderOf(given.value[kWindow], error);
         return error.empty() ? parsed : UsageError(std::move(error));
     }
