@@ -35,16 +35,36 @@ grep -q "$(printf '^\t<head>')" "$tmp/site/page.html" || fail "the page was not 
 snapshot | diff -u "$tmp/prefix-before" - >&2 || fail "the command line wrote into the prefix"
 [ -z "$(ls -A "$user")" ] || fail "the command line wrote settings: $(ls -A "$user")"
 
-# The window, started the way the desktop entry says, on no display.
+# The window, started the way the desktop entry says, on no display: from the menu (%f stands for
+# nothing) and on a folder, as "Open with" does (%f stands for the folder).
 command=$(sed -n 's/^Exec=//p' "$desktop")
-case $command in *%*) fail "Exec= has a field code: $command" ;; esac
+case $command in *%f) ;; *) fail "Exec= does not end in the one field code %f: $command" ;; esac
+grep -qx 'MimeType=inode/directory;' "$desktop" || fail "the entry is not offered for folders"
 mkdir -m 0700 "$tmp/runtime"
-(
-    cd "$user"
-    exec env -u BRACKENFOLD_HOME -u DISPLAY -u WAYLAND_DISPLAY PATH="$prefix/$BF_BINDIR:$PATH" HOME="$user" \
-        XDG_CONFIG_HOME="$user/config" XDG_RUNTIME_DIR="$tmp/runtime" QT_QPA_PLATFORM=offscreen $command
-) 2>"$tmp/window-errors" &
-pid=$!
+start_window() {
+    (
+        cd "$user"
+        # shellcheck disable=SC2086 # the command's words, as a launcher splits them
+        exec env -u BRACKENFOLD_HOME -u DISPLAY -u WAYLAND_DISPLAY PATH="$prefix/$BF_BINDIR:$PATH" HOME="$user" \
+            XDG_CONFIG_HOME="$user/config" XDG_RUNTIME_DIR="$tmp/runtime" QT_QPA_PLATFORM=offscreen \
+            ${command%" %f"} "$@"
+    ) 2>"$tmp/window-errors" &
+    pid=$!
+}
+history=$user/config/brackenfold/Folder.txt
+start_window "$tmp/site"
+tries=0
+until [ -s "$history" ]; do
+    tries=$((tries + 1))
+    [ "$tries" -le 100 ] || fail "the window on a folder did not take it within 10 s: $(cat "$tmp/window-errors")"
+    kill -0 "$pid" 2>/dev/null || fail "the window on a folder did not start: $(cat "$tmp/window-errors")"
+    sleep 0.1
+done
+kill -TERM "$pid"
+wait "$pid" || true
+[ "$(tr -d '\r' <"$history")" = "$tmp/site" ] || fail "the window on a folder did not put it in the history: $(cat "$history")"
+rm -r "$user/config"
+start_window
 module=$(realpath "$prefix/$BF_LIBDIR/brackenfold/brackenfold-window.so")
 tries=0
 until grep -qF "$module" "/proc/$pid/maps" 2>/dev/null; do
