@@ -43,10 +43,7 @@ CBatchRun::CBatchRun(const TagListTexts& texts, const CleanOptions& options) : m
 
 void ReadSavedRunSettings(TagListTexts& lists, CleanOptions& options)
 {
-    AppSettings settings;
-    const std::string path = SettingsFilePath(kSettingsFileName);
-    if (!path.empty())
-        ReadSettingsFile(path, settings);
+    const AppSettings settings = ReadSavedSettings();
     options.m_bUpper = settings.m_bUpper;
     options.m_bNoTab = settings.m_bNoTab;
     lists = LoadTagLists(settings.m_nLevel);

@@ -67,7 +67,7 @@ void CRunReport::Line(const std::string& text)
 void CRunReport::Refused(const RefusedArgument& refused)
 {
     ++m_nRefused;
-    Line(refused.m_strArgument + ": " + refused.m_strReason);
+    Line(refused.m_strArgument + ": " + refused.m_strReason + ", skipped");
 }
 
 void CRunReport::Page(const std::string& path, const PageOutcome& outcome)

@@ -145,7 +145,7 @@ TEST_F(CommandLineRunTest, NamesEachPageLeftAloneAndCountsItInTheSummary)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(ReadBytes(bad), kTruncatedPage);
     EXPECT_EQ(ReadBytes(good), Cleaned(m_dirty));
-    EXPECT_EQ(run.err, "brackenfold: folder: a folder; add -r to clean the pages in it\n"
+    EXPECT_EQ(run.err, "brackenfold: folder: a folder; add -r to clean the pages in it, skipped\n"
                        "brackenfold: " +
                            bad +
                            ": the file ends inside a two-byte character\n"
