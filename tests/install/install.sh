@@ -31,6 +31,7 @@ prefix=$tmp/prefix
     done
     echo "$BF_DOCDIR/README.md"
     for picture in "$source"/docs/*.png; do echo "$BF_DOCDIR/docs/${picture##*/}"; done
+    echo "$BF_DATADIR/brackenfold/translations/brackenfold_en.qm"
     echo "$BF_DATADIR/applications/brackenfold.desktop"
     echo "$BF_DATADIR/icons/hicolor/scalable/apps/brackenfold.svg"
     for size in 48 256; do echo "$BF_DATADIR/icons/hicolor/${size}x$size/apps/brackenfold.png"; done
