@@ -30,6 +30,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 
 #include <memory>
@@ -175,6 +176,13 @@ void tst_WindowLanguage::initTestCase()
     const QByteArray expected = qgetenv("BF_EXPECT_LANGUAGE");
     QVERIFY2(expected == "ja" || expected == "en", "BF_EXPECT_LANGUAGE names no language");
     QCOMPARE(English(), expected == "en");
+    // Qt's own texts, such as the message boxes' buttons: Japanese from Qt's translations, or
+    // Qt's English, with nothing of Qt's loaded.
+    QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"),
+             English() ? QStringLiteral("&Yes") : QStringLiteral("はい(&Y)"));
+    const QList<QTranslator*> translators = qApp->findChildren<QTranslator*>();
+    QCOMPARE(translators.size(), 1);
+    QCOMPARE(translators.front()->filePath().endsWith(QStringLiteral("/translations/brackenfold_en.qm")), English());
 }
 
 void tst_WindowLanguage::cleanup()
