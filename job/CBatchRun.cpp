@@ -59,10 +59,7 @@ CBatchRun::CBatchRun(const TagListTexts& texts, const CleanOptions& options) : m
 
 CBatchRun CBatchRun::FromSavedSettings()
 {
-    AppSettings settings;
-    const std::string path = SettingsFilePath(kSettingsFileName);
-    if (!path.empty())
-        ReadSettingsFile(path, settings);
+    const AppSettings settings = ReadSavedSettings();
     CleanOptions options;
     options.m_bUpper = settings.m_bUpper;
     options.m_bNoTab = settings.m_bNoTab;

@@ -328,4 +328,12 @@ pid_t StartProgramAsUser(OrdinaryUser user, const std::string& program, const st
     return pid;
 }
 
+ProgramArguments::ProgramArguments(const std::vector<std::string>& args) : m_strings{"brackenfold"}
+{
+    m_strings.insert(m_strings.end(), args.begin(), args.end());
+    for (std::string& a : m_strings)
+        m_pointers.push_back(a.data());
+    m_pointers.push_back(nullptr);
+}
+
 } // namespace bf::test

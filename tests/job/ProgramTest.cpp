@@ -202,8 +202,8 @@ TEST_F(ProgramTest, SaysWhatAnArgumentIsWhenItCannotBeCleaned)
         std::string arg;
         const char* message;
     } cases[] = {
-        {m_site / "sub", "a folder, skipped"},
-        {m_site / "sub/", "a folder, skipped"},
+        {m_site / "sub", "a folder; add -r to clean the pages in it, skipped"},
+        {m_site / "sub/", "a folder; add -r to clean the pages in it, skipped"},
         {m_site / "missing.html", "no such file, skipped"},
         {m_site / "notes.txt", "not an .html or .htm file, skipped"},
         {m_site / "pipe", "not a regular file, skipped"},

@@ -361,19 +361,30 @@ void CMainDlg::OnFolderSelChange()
         DoDataExchange(false);
     }
     if (!m_strFolderText.empty() && m_strFolderText != browse) {
-        const std::string chosen = m_strFolderText;
-        SaveFolderHistory(chosen);
-        LoadFolderHistory();
-        if (m_strFolderText != chosen) {
-            // The history could not take it (a name with a line break is no line, or the file
-            // could not be written): the chosen folder is still the one listed, not an older one.
-            m_pFolderBox->insertItem(0, FromLocal8Bit(chosen));
-            m_strFolderText = chosen;
-            m_strFolder = chosen;
-        }
-        DoDataExchange(false);
+        TakeChosenFolder(m_strFolderText);
         SearchFolder();
     }
+}
+
+void CMainDlg::TakeChosenFolder(std::string chosen)
+{
+    SaveFolderHistory(chosen);
+    LoadFolderHistory();
+    if (m_strFolderText != chosen) {
+        // The history could not take it (a name with a line break is no line, or the file
+        // could not be written): the chosen folder is still the one listed, not an older one.
+        m_pFolderBox->insertItem(0, FromLocal8Bit(chosen));
+        m_strFolderText = chosen;
+    }
+    m_strFolder = chosen;
+    DoDataExchange(false);
+}
+
+void CMainDlg::OpenOnFolder(const std::string& folder)
+{
+    TakeChosenFolder(folder);
+    // The first search, as for the folder the window opens on by itself.
+    m_pStartTimer->start(100);
 }
 
 // --- file list
