@@ -22,7 +22,7 @@ int RunMainWindow(int argc, char** argv, const char* folder)
     // Lets the desktop match the window to its entry (brackenfold.desktop) and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("brackenfold"));
     QApplication::setWindowIcon(MainIcon());
-    InstallQtTranslations(app);
+    InstallWindowTranslations(app);
     CEscapeFilter escape;
     app.installEventFilter(&escape);
 
