@@ -77,7 +77,7 @@ TEST_F(FullDiskTest, TheBatchLeavesEachFileAsItWasOrCleaned)
     for (const std::string& path : m_site.Paths())
         severalAtOnce.push_back(path);
     const std::pair<std::string, std::vector<std::string>> runs[] = {{ProgramPath(), m_site.Paths()},
-                                                                     {CLI_RUN_DRIVER, severalAtOnce}};
+                                                                     {ProgramPath(), severalAtOnce}};
     for (const auto& [program, args] : runs)
         for (const long long budget : Budgets()) {
             SCOPED_TRACE(testing::Message() << program << ", " << budget << " bytes of room");

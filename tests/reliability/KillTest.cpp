@@ -91,7 +91,7 @@ TEST_F(KillTest, TheBatchCleaningSeveralPagesAtOnceKilledAtRandomMomentsLosesNot
     for (const std::string& path : m_site.Paths())
         args.push_back(path);
     KillAtRandomMoments(
-        "batch -j 4", [&] { return StartProgram(CLI_RUN_DRIVER, args, m_log); }, 1);
+        "batch -j 4", [&] { return StartProgram(ProgramPath(), args, m_log); }, 1);
 }
 
 #ifdef WINDOW_RUN_DRIVER
