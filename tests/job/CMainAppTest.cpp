@@ -92,7 +92,7 @@ TEST_F(CMainAppTest, AnswersOptionsWithoutTouchingFiles)
             EXPECT_EQ(run.out, "");
         }
         if (!*c.err) {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(WithoutSummary(run.err), "");
         }
         EXPECT_EQ(ReadBytes(P("a.html")), m_page);
     }
@@ -189,7 +189,7 @@ TEST_F(CMainAppTest, CleansEveryFileAndSaysWhichCouldNotBe)
         for (const char* name : c.named)
             EXPECT_NE(run.err.find(P(name)), std::string::npos) << run.err;
         if (c.named.empty()) {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(WithoutSummary(run.err), "");
         }
         EXPECT_EQ(ReadBytes(P("bad.html")), kTruncatedPage);
         EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});

@@ -336,4 +336,14 @@ ProgramArguments::ProgramArguments(const std::vector<std::string>& args) : m_str
     m_pointers.push_back(nullptr);
 }
 
+std::string WithoutSummary(const std::string& output)
+{
+    const std::size_t start = output.empty() ? std::string::npos : output.rfind('\n', output.size() - 2);
+    const std::size_t line = start == std::string::npos ? 0 : start + 1;
+    const std::string_view last = std::string_view(output).substr(line);
+    const bool summary = last.starts_with("brackenfold: ") && last.find(" left alone") != std::string_view::npos &&
+                         last.find(" bytes before, ") != std::string_view::npos && last.ends_with(" after\n");
+    return summary ? output.substr(0, line) : output;
+}
+
 } // namespace bf::test

@@ -107,6 +107,9 @@ private:
     std::vector<char*> m_pointers;
 };
 
+/// `output` without the summary a run of the command line ends with, when it ends with one.
+std::string WithoutSummary(const std::string& output);
+
 /// The real program, as the build placed it.
 inline const char* ProgramPath()
 {

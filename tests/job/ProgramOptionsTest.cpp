@@ -144,7 +144,8 @@ TEST_F(ProgramOptionsTest, AFolderIsCleanedWithRecursiveAndRefusedWithoutIt)
     const std::string cleaned = CleanedForm(ReadableTagLists(), m_page, {true, false});
 
     EXPECT_EQ(Run({m_site.Path()}), 1);
-    EXPECT_EQ(m_output, "brackenfold: " + m_site.Path() + ": a folder; add -r to clean the pages in it, skipped\n");
+    EXPECT_EQ(WithoutSummary(m_output),
+              "brackenfold: " + m_site.Path() + ": a folder; add -r to clean the pages in it, skipped\n");
     EXPECT_EQ(ReadBytes(m_site / "a.html"), m_page);
 
     EXPECT_EQ(Run({"-r", m_site.Path()}), 0) << m_output;
@@ -170,8 +171,8 @@ TEST_F(ProgramOptionsTest, AFolderThatCannotBeListedIsNamedAndTheRestIsCleaned)
     }
 
     EXPECT_EQ(Run({"-r", m_site.Path()}, user), 1);
-    EXPECT_EQ(m_output, "brackenfold: " + m_site / "closed" +
-                            ": a folder that cannot be listed: " + std::strerror(EACCES) + ", skipped\n");
+    EXPECT_EQ(WithoutSummary(m_output), "brackenfold: " + m_site / "closed" + ": a folder that cannot be listed: " +
+                                            std::strerror(EACCES) + ", skipped\n");
     const std::string cleaned = CleanedForm(ReadableTagLists(), m_page, {true, false});
     EXPECT_EQ(ReadBytes(m_site / "a.html"), cleaned);
     EXPECT_EQ(ReadBytes(m_site / "z.html"), cleaned) << "the walk goes on past the folder";
@@ -195,7 +196,7 @@ TEST_F(ProgramOptionsTest, ReadsItsArgumentsFromAListOfLinesOrOfNulEndedNames)
 
     WriteBytes(list, plain + "\n" + m_site / "missing.html" + "\n");
     EXPECT_EQ(Run({"--files-from", list}), 1);
-    EXPECT_EQ(m_output, "brackenfold: " + m_site / "missing.html" + ": no such file, skipped\n");
+    EXPECT_EQ(WithoutSummary(m_output), "brackenfold: " + m_site / "missing.html" + ": no such file, skipped\n");
     EXPECT_EQ(ReadBytes(plain), cleaned);
 }
 
