@@ -38,6 +38,19 @@ std::uint8_t TraitsOf(std::string_view name, std::uint8_t member)
     return traits;
 }
 
+/// The most names placed in their home cells, far below what the cells' numbers can hold.
+constexpr std::size_t kMostPlacedNames = 2048;
+static_assert(kMostPlacedNames < 0xFFFF);
+
+/// The multipliers of the hash to try, one after another: odd, with their bits well mixed.
+std::uint64_t Multiplier(std::uint64_t n)
+{
+    std::uint64_t z = (n + 1) * 0x9E3779B97F4A7C15ull; // SplitMix64
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return (z ^ (z >> 31)) | 1;
+}
+
 } // namespace
 
 ShortName CTagIndex::KeyOf(std::string_view folded)
@@ -51,7 +64,7 @@ ShortName CTagIndex::KeyOf(std::string_view folded)
 CTagIndex::Slot& CTagIndex::SlotFor(Table& table, const std::string& folded)
 {
     const ShortName key = KeyOf(folded);
-    for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
+    for (std::size_t i = Hash(table, key);; i = (i + 1) & table.mask) {
         Slot& slot = table.cells[i];
         if (slot.key.size == 0) {
             slot.key = key;
@@ -73,12 +86,15 @@ void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block
     std::size_t names = block.Entries().size(); // the closing tags of the block tags too
     for (const auto& [list, member] : lists)
         names += list->Entries().size();
-    std::size_t cells = 16;
-    while (cells < names * 4) // at most a quarter full: probes stay short, a cell stays free
-        cells *= 2;
-    table.cells.assign(cells, Slot());
+    unsigned bits = 4;
+    while ((std::size_t{1} << bits) < names * 4) // at most a quarter full: probes stay short, a cell stays free
+        ++bits;
+    table.cells.assign(std::size_t{1} << bits, Slot());
     table.arena.clear();
-    table.mask = cells - 1;
+    table.mask = table.cells.size() - 1;
+    table.shift = 64 - bits;
+    table.multiplier = Multiplier(0);
+    table.direct = false;
     table.longest = 0;
     // The cells gather which lists hold each name first, in their traits; then the traits are
     // worked out. The "/" is a single byte in every encoding, so it folds on its own.
@@ -94,6 +110,48 @@ void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block
     for (Slot& slot : table.cells) {
         if (slot.key.size != 0)
             slot.traits = TraitsOf(std::string_view(table.arena).substr(slot.offset, slot.key.size), slot.traits);
+    }
+    PlaceDirectly(table);
+}
+
+void CTagIndex::PlaceDirectly(Table& table)
+{
+    table.direct = false;
+    table.placed.clear();
+    table.home.clear();
+    // Long lists would not stay in the nearest cache either way: they are probed as they are, at
+    // no cost in memory.
+    const auto names = static_cast<std::size_t>(
+        std::count_if(table.cells.begin(), table.cells.end(), [](const Slot& slot) { return slot.key.size != 0; }));
+    if (names > kMostPlacedNames)
+        return;
+    table.placed.assign(1, Slot());
+    for (const Slot& slot : table.cells) {
+        if (slot.key.size != 0)
+            table.placed.push_back(slot);
+    }
+    // Eight times as many cells as names leave most multipliers free of shared cells; twice and
+    // four times as many are tried when a few dozen all fail. Two long names may share their key
+    // (their first bytes and their size): such a table is never direct.
+    unsigned bits = 4;
+    while ((std::size_t{1} << bits) < names * 8)
+        ++bits;
+    for (const unsigned last = bits + 2; bits <= last; ++bits) {
+        table.homeShift = 64 - bits;
+        for (std::uint64_t attempt = 0; attempt < 64; ++attempt) {
+            table.homeMultiplier = Multiplier(attempt);
+            table.home.assign(std::size_t{1} << bits, 0);
+            bool clash = false;
+            for (std::size_t i = 1; i <= names && !clash; ++i) {
+                std::uint16_t& cell = table.home[Hash(table.placed[i].key, table.homeMultiplier, table.homeShift)];
+                clash = cell != 0;
+                cell = static_cast<std::uint16_t>(i);
+            }
+            if (!clash) {
+                table.direct = true;
+                return;
+            }
+        }
     }
 }
 
@@ -118,7 +176,7 @@ std::uint8_t CTagIndex::Find(const Table& table, std::string_view folded)
     const ShortName key = KeyOf(folded);
     if (folded.size() <= ShortName::kMaxBytes)
         return Probe(table, key);
-    for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
+    for (std::size_t i = Hash(table, key);; i = (i + 1) & table.mask) {
         const Slot& slot = table.cells[i];
         if (slot.key.size == 0)
             return 0;

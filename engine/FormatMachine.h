@@ -65,7 +65,7 @@ private:
         : m_s(s), m_p(p), m_end(end), m_last(last), m_crlf(s.crlf), m_indent(s.indent), m_upper(s.upperCaseTags),
           m_lineEndSize(s.crlf ? 2 : 1), m_mode(s.mode), m_verbatim(s.verbatim), m_textSeen(s.textSeen),
           m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart), m_needIndent(s.needIndent),
-          m_traits(s.traits), m_depth(s.depth)
+          m_traits(s.traits), m_depth(s.depth), m_names(s.index.ShortNamesOf(Enc))
     {
         std::memcpy(&m_lineEnd, s.crlf ? "\r\n" : "\n\n", 2); // two bytes always stored, one kept for LF
         Reload(s.block + s.used);
@@ -383,10 +383,10 @@ private:
             Reload(m_o);
         }
         *m_o++ = '>';
-        const bool breakAfter = !m_verbatim && (m_traits & kTagBreakAfter);
+        const bool breakAfter = !m_verbatim & ((m_traits & kTagBreakAfter) != 0);
         LineBreak(breakAfter);
-        m_needIndent = m_needIndent || breakAfter;
-        m_atLineStart = m_atLineStart || breakAfter;
+        m_needIndent = m_needIndent | breakAfter;
+        m_atLineStart = m_atLineStart | breakAfter;
         m_mode = FormatMode::Text;
         m_textSeen = false;
         m_suppressBlank = true;
@@ -413,17 +413,19 @@ private:
             }
             m_mode = FormatMode::Tag;
         } else {
-            m_traits = bytewise ? m_s.index.Traits(raw.Recased<true>(), Enc) : m_s.index.Traits(name, Enc);
+            m_traits = bytewise ? m_names.Traits(raw.Recased<true>()) : m_s.index.Traits(name, Enc);
             // The traits of the next tag are hard to guess: these rules take no branches.
-            const bool breakBefore = (m_traits & kTagBreakBefore) && !m_atLineStart;
+            const bool breakBefore = ((m_traits & kTagBreakBefore) != 0) & !m_atLineStart;
             LineBreak(breakBefore);
-            m_needIndent = m_needIndent || breakBefore;
+            m_needIndent = m_needIndent | breakBefore;
             m_depth -= (m_traits & kTagCloses) ? 1 : 0;
             Indent(m_needIndent);
             m_depth += (m_traits & kTagOpens) ? 1 : 0;
-            if (m_traits & kTagVerbatim)
-                AwaitEndTag(name);
-            m_mode = name.size() == 1 && name[0] == '!' ? FormatMode::Comment : FormatMode::Tag;
+            if (m_traits & kTagVerbatim) {
+                m_verbatim = true;
+                AwaitEndTag(m_s, name);
+            }
+            m_mode = (name.size() == 1) & (name[0] == '!') ? FormatMode::Comment : FormatMode::Tag;
         }
         if (bytewise && m_s.pending.empty()) {
             *m_o = '<';
@@ -435,15 +437,15 @@ private:
         m_suppressBlank = m_needIndent = m_atLineStart = false;
     }
 
-    /// A verbatim block begins: its content runs up to "/" and the name, as written here.
-    void AwaitEndTag(std::string_view name)
+    /// A verbatim block begins: its content runs up to "/" and the name, as written here. Static,
+    /// as every function of the machine that is not inlined: the machine's state stays in registers.
+    static void AwaitEndTag(FormatState& s, std::string_view name)
     {
-        m_verbatim = true;
-        std::string& awaited = m_s.awaitedEndTag;
+        std::string& awaited = s.awaitedEndTag;
         awaited.assign(1, '/').append(name);
         // Short names that fold byte by byte are compared by their folded words.
         const ShortName key = ShortName::Copy(awaited.data(), std::min(awaited.size(), ShortName::kMaxBytes));
-        m_s.awaitedKey =
+        s.awaitedKey =
             awaited.size() <= ShortName::kMaxBytes && (key.Ascii() || !TwoByte) ? key.Recased<true>() : ShortName{};
     }
 
@@ -510,14 +512,14 @@ private:
     [[gnu::always_inline]] void LineBreak(bool wanted = true)
     {
         std::memcpy(m_o, &m_lineEnd, 2);
-        m_o += wanted ? m_lineEndSize : 0;
+        m_o += m_lineEndSize * static_cast<std::size_t>(wanted);
     }
 
     /// The indentation copies all of the bound's tabs and keeps as many as are due.
     [[gnu::always_inline]] void Indent(bool wanted = true)
     {
         std::memcpy(m_o, kIndentTabs.data(), kMaxIndentTabs);
-        m_o += wanted && m_indent ? IndentTabsFor(m_depth) : 0;
+        m_o += IndentTabsFor(m_depth) * static_cast<std::size_t>(wanted & m_indent);
     }
 
     FormatState& m_s;
@@ -544,6 +546,7 @@ private:
     bool m_needIndent;
     std::uint8_t m_traits;
     std::int64_t m_depth;
+    const CTagIndex::ShortNames m_names;
 };
 
 /// The machine of lanes `V` for the page's encoding.
