@@ -13,7 +13,9 @@
 /// while whole blocks remain, then byte by byte; both ways give the same answers.
 namespace bf::scan {
 
-/// A set of ASCII bytes: a table for the byte-wise way, a compare chain for blocks.
+/// A set of ASCII bytes: a table for the byte-wise way; for blocks a compare chain, or where the
+/// lanes can look bytes up in a table of 16, one lookup by the low four bits and a compare for
+/// the set's bytes that share those four bits with an earlier one.
 template <char First, char... Rest>
 struct ByteSet
 {
@@ -24,12 +26,52 @@ struct ByteSet
         return t;
     }();
 
+    static constexpr std::array<std::uint8_t, 1 + sizeof...(Rest)> kBytes = {static_cast<std::uint8_t>(First),
+                                                                             static_cast<std::uint8_t>(Rest)...};
+
+    /// By its low four bits, the first byte of the set that has them; 0xFF, which no ASCII byte
+    /// equals, for four bits that none has. A lookup gives 0 for bytes from 0x80 up, which equal
+    /// none of them either.
+    static constexpr std::array<std::uint8_t, 16> kByLowBits = [] {
+        std::array<std::uint8_t, 16> t{};
+        t.fill(0xFF);
+        for (std::uint8_t c : kBytes) {
+            if (t[c & 15] == 0xFF)
+                t[c & 15] = c;
+        }
+        return t;
+    }();
+
+    /// The bytes of the set that the lookup misses: their low four bits went to an earlier one.
+    static constexpr std::size_t kMissedCount = [] {
+        std::size_t n = 0;
+        for (std::uint8_t c : kBytes)
+            n += kByLowBits[c & 15] != c ? 1 : 0;
+        return n;
+    }();
+    static constexpr std::array<std::uint8_t, kMissedCount> kMissed = [] {
+        std::array<std::uint8_t, kMissedCount> t{};
+        std::size_t n = 0;
+        for (std::uint8_t c : kBytes) {
+            if (kByLowBits[c & 15] != c)
+                t[n++] = c;
+        }
+        return t;
+    }();
+
     template <class V>
     [[gnu::always_inline]] static typename V::Mask Match(typename V::Vec v)
     {
-        typename V::Vec hits = V::Same(v, static_cast<std::uint8_t>(First));
-        ((hits = V::Either(hits, V::Same(v, static_cast<std::uint8_t>(Rest)))), ...);
-        return V::Bits(hits);
+        if constexpr (V::kLooksUp) {
+            typename V::Vec hits = V::Equal(V::LookUp(kByLowBits, v), v);
+            for (std::uint8_t c : kMissed)
+                hits = V::Either(hits, V::Same(v, c));
+            return V::Bits(hits);
+        } else {
+            typename V::Vec hits = V::Same(v, static_cast<std::uint8_t>(First));
+            ((hits = V::Either(hits, V::Same(v, static_cast<std::uint8_t>(Rest)))), ...);
+            return V::Bits(hits);
+        }
     }
 };
 
