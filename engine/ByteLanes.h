@@ -9,6 +9,15 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define BF_HAVE_X86_LANES 1
+/// Between these, every function is compiled for AVX2: code that includes the scanner after
+/// BF_BEGIN_AVX2 instantiates it for Avx2Lanes, and runs only where the processor has AVX2.
+#if defined(__clang__)
+#define BF_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define BF_END_AVX2 _Pragma("clang attribute pop")
+#else
+#define BF_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define BF_END_AVX2 _Pragma("GCC pop_options")
+#endif
 #endif
 
 /// The instruction sets the scanner is written for, each as a type of the same few operations on

@@ -9,12 +9,7 @@
 
 #if defined(BF_HAVE_X86_LANES)
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+BF_BEGIN_AVX2
 
 #include "tests/engine/ByteSetCheck.h"
 
@@ -23,10 +18,6 @@ std::vector<std::string> bf::scan::check::Avx2MismatchesOfEverySet()
     return MismatchesOfEverySet<lanes::Avx2Lanes>();
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+BF_END_AVX2
 
 #endif
