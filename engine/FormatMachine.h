@@ -425,7 +425,7 @@ private:
                 m_verbatim = true;
                 AwaitEndTag(m_s, name);
             }
-            m_mode = (name.size() == 1) & (name[0] == '!') ? FormatMode::Comment : FormatMode::Tag;
+            m_mode = ((name.size() == 1) & (name[0] == '!')) ? FormatMode::Comment : FormatMode::Tag;
         }
         if (bytewise && m_s.pending.empty()) {
             *m_o = '<';
