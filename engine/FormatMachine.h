@@ -13,6 +13,7 @@
 #include "engine/ShortName.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +58,8 @@ private:
 
     /// A step writes at most this many bytes besides its run and what goes through FormatState::Put.
     static constexpr std::ptrdiff_t kStepRoom = 128;
+    /// Read in place of a name that is not loaded whole, so that the load needs no branch.
+    static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
     // A tag's steps: a line break, the indentation, "<" and a short name, then ">" and a line break.
     static_assert(2 + kMaxIndentTabs + 1 + ShortName::kMaxBytes + 1 + 2 <= kStepRoom);
     static_assert(FormatState::kSlackBytes >= 32, "a run's last block and a step's last bytes fit in the slack");
@@ -396,13 +399,13 @@ private:
     [[gnu::always_inline]] void CompleteName(std::string_view name, bool inBlock)
     {
         // A short name that the encoding reads byte by byte is loaded once, for its lookup and its copy.
-        ShortName raw;
-        const bool bytewise = inBlock && name.size() <= ShortName::kMaxBytes &&
-                              ((raw = ShortName::Load(name.data(), name.size())).Ascii() || !TwoByte);
+        const bool inReach = inBlock && name.size() <= ShortName::kMaxBytes;
+        const NameBytes raw(inReach ? name.data() : kNoName.data(), inReach ? name.size() : 0);
+        const bool bytewise = inReach && (raw.Ascii() || !TwoByte);
         bool recase = true;
         if (m_verbatim) {
             // Only the awaited closing tag ends the block; other tags are content, as written.
-            recase = bytewise && m_s.awaitedKey.size != 0 ? raw.Recased<true>() == m_s.awaitedKey
+            recase = bytewise && m_s.awaitedKey.size != 0 ? raw.Folded() == m_s.awaitedKey
                                                           : TagNamesEqual(name, m_s.awaitedEndTag, Enc);
             if (recase) {
                 m_verbatim = false;
@@ -413,7 +416,7 @@ private:
             }
             m_mode = FormatMode::Tag;
         } else {
-            m_traits = bytewise ? m_names.Traits(raw.Recased<true>()) : m_s.index.Traits(name, Enc);
+            m_traits = bytewise ? m_names.Traits(raw.Folded()) : m_s.index.Traits(name, Enc);
             // The traits of the next tag are hard to guess: these rules take no branches.
             const bool breakBefore = ((m_traits & kTagBreakBefore) != 0) & !m_atLineStart;
             LineBreak(breakBefore);
@@ -429,7 +432,9 @@ private:
         }
         if (bytewise && m_s.pending.empty()) {
             *m_o = '<';
-            (!recase ? raw : m_upper ? raw.Recased<true>() : raw.Recased<false>()).Store(m_o + 1);
+            raw.Store(m_o + 1, !recase   ? NameBytes::Case::AsWritten
+                               : m_upper ? NameBytes::Case::Upper
+                                         : NameBytes::Case::Lower);
             m_o += 1 + name.size();
         } else {
             Reload(m_s.PutTagOpen(m_o, name, recase));
