@@ -37,6 +37,10 @@ struct ScalarLanes
     static void Store(char* out, Vec v) { *out = static_cast<char>(v); }
     static Vec Same(Vec v, std::uint8_t c) { return v == c ? 0x80 : 0; }
     static Vec Either(Vec a, Vec b) { return a | b; }
+    static Vec Above(Vec v, std::uint8_t c)
+    {
+        return static_cast<std::int8_t>(v) > static_cast<std::int8_t>(c) ? 0x80 : 0;
+    }
     static Mask Bits(Vec v) { return v >> 7; }
 };
 
@@ -59,6 +63,11 @@ struct Sse2Lanes
         return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
     }
     [[gnu::always_inline]] static Vec Either(Vec a, Vec b) { return _mm_or_si128(a, b); }
+    /// Bytes above `c`, both read as signed: from 0x80 up is below 0.
+    [[gnu::always_inline]] static Vec Above(Vec v, std::uint8_t c)
+    {
+        return _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
+    }
     [[gnu::always_inline]] static Mask Bits(Vec v) { return static_cast<Mask>(_mm_movemask_epi8(v)); }
 };
 
@@ -83,6 +92,11 @@ struct Avx2Lanes
     }
     [[gnu::always_inline, gnu::target("avx2")]] static Vec Either(Vec a, Vec b) { return _mm256_or_si256(a, b); }
     [[gnu::always_inline, gnu::target("avx2")]] static Vec Equal(Vec a, Vec b) { return _mm256_cmpeq_epi8(a, b); }
+    /// Bytes above `c`, both read as signed: from 0x80 up is below 0.
+    [[gnu::always_inline, gnu::target("avx2")]] static Vec Above(Vec v, std::uint8_t c)
+    {
+        return _mm256_cmpgt_epi8(v, _mm256_set1_epi8(static_cast<char>(c)));
+    }
     /// Each byte of `v` below 0x80 replaced by the entry of `table` that its low four bits
     /// number, each from 0x80 up by 0.
     [[gnu::always_inline, gnu::target("avx2")]] static Vec LookUp(const std::array<std::uint8_t, 16>& table, Vec v)

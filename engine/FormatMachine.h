@@ -482,10 +482,12 @@ private:
     template <class Stops, bool Squeeze>
     [[gnu::always_inline]] const std::uint8_t* CopyChars(const std::uint8_t* p, bool& blank)
     {
+        if constexpr (!TwoByte)
+            return Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, false, blank);
+        p = Scan::template CopyTwoByteRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, Enc == PageEncoding::ShiftJis,
+                                                          blank);
         for (;;) {
-            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, TwoByte, blank);
-            if constexpr (!TwoByte)
-                return p;
+            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, true, blank);
             const std::uint8_t* const from = p;
             while (p < m_end && *p >= 0x80 && m_runLimit - m_o >= 2) {
                 const std::size_t n = CharLengthAt(p, m_end, Enc);

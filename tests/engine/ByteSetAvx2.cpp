@@ -18,6 +18,11 @@ std::vector<std::string> bf::scan::check::Avx2MismatchesOfEverySet()
     return MismatchesOfEverySet<lanes::Avx2Lanes>();
 }
 
+std::string bf::scan::check::Avx2TwoByteRunMismatch()
+{
+    return TwoByteRunMismatch<lanes::Avx2Lanes>();
+}
+
 BF_END_AVX2
 
 #endif

@@ -21,4 +21,16 @@ TEST(ByteSetTest, BlocksMatchAsTheTableSays)
 #endif
 }
 
+TEST(ByteSetTest, TwoByteRunsEndWhereTheCharactersSay)
+{
+#if defined(BF_HAVE_X86_LANES)
+    EXPECT_EQ(TwoByteRunMismatch<bf::lanes::Sse2Lanes>(), "");
+    if (!__builtin_cpu_supports("avx2"))
+        GTEST_SKIP() << "no AVX2 on this processor";
+    EXPECT_EQ(Avx2TwoByteRunMismatch(), "");
+#else
+    GTEST_SKIP() << "no lanes of blocks on this processor";
+#endif
+}
+
 } // namespace
