@@ -38,9 +38,9 @@ std::uint8_t TraitsOf(std::string_view name, std::uint8_t member)
     return traits;
 }
 
-/// The most names placed in their home cells, far below what the cells' numbers can hold.
-constexpr std::size_t kMostPlacedNames = 2048;
-static_assert(kMostPlacedNames < 0xFFFF);
+/// The most names placed in their home cells: the cells of 32 bytes take at most 32 times as
+/// many bytes as the names.
+constexpr std::size_t kMostPlacedNames = 256;
 
 /// The multipliers of the hash to try, one after another: odd, with their bits well mixed.
 std::uint64_t Multiplier(std::uint64_t n)
@@ -94,7 +94,6 @@ void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block
     table.mask = table.cells.size() - 1;
     table.shift = 64 - bits;
     table.multiplier = Multiplier(0);
-    table.direct = false;
     table.longest = 0;
     // The cells gather which lists hold each name first, in their traits; then the traits are
     // worked out. The "/" is a single byte in every encoding, so it folds on its own.
@@ -116,39 +115,36 @@ void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block
 
 void CTagIndex::PlaceDirectly(Table& table)
 {
-    table.direct = false;
-    table.placed.clear();
-    table.home.clear();
-    // Long lists would not stay in the nearest cache either way: they are probed as they are, at
-    // no cost in memory.
-    const auto names = static_cast<std::size_t>(
-        std::count_if(table.cells.begin(), table.cells.end(), [](const Slot& slot) { return slot.key.size != 0; }));
-    if (names > kMostPlacedNames)
-        return;
-    table.placed.assign(1, Slot());
+    table.homes.clear();
+    std::vector<const Slot*> names;
     for (const Slot& slot : table.cells) {
         if (slot.key.size != 0)
-            table.placed.push_back(slot);
+            names.push_back(&slot);
     }
+    // Long lists would not stay in the nearest cache either way: they are probed as they are.
+    if (names.size() > kMostPlacedNames)
+        return;
     // Eight times as many cells as names leave most multipliers free of shared cells; twice and
     // four times as many are tried when a few dozen all fail. Two long names may share their key
-    // (their first bytes and their size): such a table is never direct.
+    // (their first bytes and their size): such a table is never direct. Only the cells of the
+    // names a page uses are read, so the cache holds few of them.
     unsigned bits = 4;
-    while ((std::size_t{1} << bits) < names * 8)
+    while ((std::size_t{1} << bits) < names.size() * 8)
         ++bits;
+    std::vector<Slot> homes;
     for (const unsigned last = bits + 2; bits <= last; ++bits) {
         table.homeShift = 64 - bits;
         for (std::uint64_t attempt = 0; attempt < 64; ++attempt) {
             table.homeMultiplier = Multiplier(attempt);
-            table.home.assign(std::size_t{1} << bits, 0);
+            homes.assign(std::size_t{1} << bits, Slot());
             bool clash = false;
-            for (std::size_t i = 1; i <= names && !clash; ++i) {
-                std::uint16_t& cell = table.home[Hash(table.placed[i].key, table.homeMultiplier, table.homeShift)];
-                clash = cell != 0;
-                cell = static_cast<std::uint16_t>(i);
+            for (std::size_t i = 0; i < names.size() && !clash; ++i) {
+                Slot& cell = homes[Hash(names[i]->key, table.homeMultiplier, table.homeShift)];
+                clash = cell.key.size != 0;
+                cell = *names[i];
             }
             if (!clash) {
-                table.direct = true;
+                table.homes = std::move(homes);
                 return;
             }
         }

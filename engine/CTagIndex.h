@@ -73,19 +73,18 @@ private:
         std::uint64_t multiplier = 0x9E3779B97F4A7C15ull; ///< of the hash
         unsigned shift = 60;                              ///< 64 less the bits of a cell's number
         // The same names placed so that a short one takes one probe: each in the cell its hash
-        // names under a multiplier found by trial, the cells small (the number of the name's
-        // slot, 0 for none) so that they stay in the nearest cache beside the page's bytes.
-        bool direct = false;
-        std::vector<std::uint16_t> home;
-        std::vector<Slot> placed; ///< the names, after an empty slot 0
+        // names under a multiplier found by trial; empty when no multiplier was found.
+        std::vector<Slot> homes;
         std::uint64_t homeMultiplier = 0;
         unsigned homeShift = 63;
     };
 
-    /// The cell where `key` goes first: the hash's top bits.
+    /// The cell where `key` goes first: the hash's top bits. Its two products are taken side by
+    /// side, as the tag's rules wait for the answer. The size only tells apart names that end
+    /// in zero bytes, which may then share their cell.
     static std::size_t Hash(const ShortName& key, std::uint64_t multiplier, unsigned shift)
     {
-        return static_cast<std::size_t>(((key.lo ^ (key.hi * 0xC2B2AE3D27D4EB4Full) ^ key.size) * multiplier) >> shift);
+        return static_cast<std::size_t>(((key.lo * multiplier) ^ (key.hi * 0xC2B2AE3D27D4EB4Full)) >> shift);
     }
     static std::size_t Hash(const Table& table, const ShortName& key)
     {
@@ -100,11 +99,11 @@ public:
     public:
         std::uint8_t Traits(const ShortName& folded) const
         {
-            if (!m_direct) [[unlikely]]
+            if (m_homes == nullptr) [[unlikely]]
                 return Probe(*m_table, folded);
             // One probe and no branch: whether a name is listed follows no pattern. A free cell's
             // key has size 0, which no name has.
-            const Slot& slot = m_placed[m_home[Hash(folded, m_multiplier, m_shift)]];
+            const Slot& slot = m_homes[Hash(folded, m_multiplier, m_shift)];
             const bool same =
                 ((slot.key.lo ^ folded.lo) | (slot.key.hi ^ folded.hi) | (slot.key.size ^ folded.size)) == 0;
             return static_cast<std::uint8_t>(slot.traits & (0u - static_cast<unsigned>(same)));
@@ -113,16 +112,14 @@ public:
     private:
         friend class CTagIndex;
         explicit ShortNames(const Table& table)
-            : m_table(&table), m_home(table.home.data()), m_placed(table.placed.data()),
-              m_multiplier(table.homeMultiplier), m_shift(table.homeShift), m_direct(table.direct)
+            : m_table(&table), m_homes(table.homes.empty() ? nullptr : table.homes.data()),
+              m_multiplier(table.homeMultiplier), m_shift(table.homeShift)
         {}
 
         const Table* m_table;
-        const std::uint16_t* m_home;
-        const Slot* m_placed;
+        const Slot* m_homes; ///< null: the table is probed cell after cell
         std::uint64_t m_multiplier;
         unsigned m_shift;
-        bool m_direct;
     };
 
 private:

@@ -68,7 +68,7 @@ private:
         : m_s(s), m_p(p), m_end(end), m_last(last), m_crlf(s.crlf), m_indent(s.indent), m_upper(s.upperCaseTags),
           m_lineEndSize(s.crlf ? 2 : 1), m_mode(s.mode), m_verbatim(s.verbatim), m_textSeen(s.textSeen),
           m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart), m_needIndent(s.needIndent),
-          m_traits(s.traits), m_depth(s.depth), m_names(s.index.ShortNamesOf(Enc))
+          m_traits(s.traits), m_depth(s.depth)
     {
         std::memcpy(&m_lineEnd, s.crlf ? "\r\n" : "\n\n", 2); // two bytes always stored, one kept for LF
         Reload(s.block + s.used);
@@ -416,7 +416,7 @@ private:
             }
             m_mode = FormatMode::Tag;
         } else {
-            m_traits = bytewise ? m_names.Traits(raw.Folded()) : m_s.index.Traits(name, Enc);
+            m_traits = bytewise ? m_s.names.Traits(raw.Folded()) : m_s.index.Traits(name, Enc);
             // The traits of the next tag are hard to guess: these rules take no branches.
             const bool breakBefore = ((m_traits & kTagBreakBefore) != 0) & !m_atLineStart;
             LineBreak(breakBefore);
@@ -553,7 +553,6 @@ private:
     bool m_needIndent;
     std::uint8_t m_traits;
     std::int64_t m_depth;
-    const CTagIndex::ShortNames m_names;
 };
 
 /// The machine of lanes `V` for the page's encoding.
