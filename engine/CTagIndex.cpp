@@ -139,7 +139,7 @@ void CTagIndex::PlaceDirectly(Table& table)
             homes.assign(std::size_t{1} << bits, Slot());
             bool clash = false;
             for (std::size_t i = 0; i < names.size() && !clash; ++i) {
-                Slot& cell = homes[Hash(names[i]->key, table.homeMultiplier, table.homeShift)];
+                Slot& cell = homes[Hash(names[i]->key.Caseless(), table.homeMultiplier, table.homeShift)];
                 clash = cell.key.size != 0;
                 cell = *names[i];
             }

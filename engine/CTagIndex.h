@@ -79,16 +79,17 @@ private:
         unsigned homeShift = 63;
     };
 
-    /// The cell where `key` goes first: the hash's top bits. Its two products are taken side by
-    /// side, as the tag's rules wait for the answer. The size only tells apart names that end
-    /// in zero bytes, which may then share their cell.
-    static std::size_t Hash(const ShortName& key, std::uint64_t multiplier, unsigned shift)
+    /// The cell where `key` goes first: the hash's top bits, of the key's bytes without their
+    /// bit 0x20 (ShortName::Caseless), so that the page's name need not be folded first. Its two
+    /// products are taken side by side, as the tag's rules wait for the answer. The size only
+    /// tells apart names that end in zero bytes, which may then share their cell.
+    static std::size_t Hash(const ShortName& caseless, std::uint64_t multiplier, unsigned shift)
     {
-        return static_cast<std::size_t>(((key.lo * multiplier) ^ (key.hi * 0xC2B2AE3D27D4EB4Full)) >> shift);
+        return static_cast<std::size_t>(((caseless.lo * multiplier) ^ (caseless.hi * 0xC2B2AE3D27D4EB4Full)) >> shift);
     }
     static std::size_t Hash(const Table& table, const ShortName& key)
     {
-        return Hash(key, table.multiplier, table.shift);
+        return Hash(key.Caseless(), table.multiplier, table.shift);
     }
 
 public:
@@ -97,13 +98,14 @@ public:
     class ShortNames
     {
     public:
-        std::uint8_t Traits(const ShortName& folded) const
+        /// `caseless`: the same name's ShortName::Caseless.
+        std::uint8_t Traits(const ShortName& folded, const ShortName& caseless) const
         {
             if (m_homes == nullptr) [[unlikely]]
                 return Probe(*m_table, folded);
             // One probe and no branch: whether a name is listed follows no pattern. A free cell's
             // key has size 0, which no name has.
-            const Slot& slot = m_homes[Hash(folded, m_multiplier, m_shift)];
+            const Slot& slot = m_homes[Hash(caseless, m_multiplier, m_shift)];
             const bool same =
                 ((slot.key.lo ^ folded.lo) | (slot.key.hi ^ folded.hi) | (slot.key.size ^ folded.size)) == 0;
             return static_cast<std::uint8_t>(slot.traits & (0u - static_cast<unsigned>(same)));
@@ -162,7 +164,7 @@ inline CTagIndex::ShortNames CTagIndex::ShortNamesOf(PageEncoding enc) const
 
 inline std::uint8_t CTagIndex::Traits(const ShortName& folded, PageEncoding enc) const
 {
-    return ShortNamesOf(enc).Traits(folded);
+    return ShortNamesOf(enc).Traits(folded, folded.Caseless());
 }
 
 } // namespace bf

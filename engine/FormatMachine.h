@@ -416,7 +416,7 @@ private:
             }
             m_mode = FormatMode::Tag;
         } else {
-            m_traits = bytewise ? m_s.names.Traits(raw.Folded()) : m_s.index.Traits(name, Enc);
+            m_traits = bytewise ? m_s.names.Traits(raw.Folded(), raw.Caseless()) : m_s.index.Traits(name, Enc);
             // The traits of the next tag are hard to guess: these rules take no branches.
             const bool breakBefore = ((m_traits & kTagBreakBefore) != 0) & !m_atLineStart;
             LineBreak(breakBefore);

@@ -45,6 +45,10 @@ struct ShortName
     /// No byte from 0x80 up: every byte is a character of its own in every encoding.
     bool Ascii() const { return ((lo | hi) & kHighBits) == 0; }
 
+    /// Every byte without its bit 0x20: the same for two names that are equal without regard to
+    /// the case of their ASCII letters (and for some others).
+    ShortName Caseless() const { return {lo & ~kCaseBits, hi & ~kCaseBits, size}; }
+
     /// Small ASCII letters in capitals (`Upper`), or capitals in small letters; every other byte
     /// as it is.
     template <bool Upper>
@@ -95,6 +99,7 @@ struct ShortName
     }
 
     static constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    static constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
     static constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     /// 16 bytes 0xFF, then 16 bytes 0: the 8 bytes from `kSizeMask + 16 - n` keep the first n.
     static constexpr unsigned char kSizeMask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -155,6 +160,17 @@ public:
         return ShortName::Words(_mm_andnot_si128(m_case, m_v), m_size);
 #else
         return m_name.Recased<true>();
+#endif
+    }
+
+    /// ShortName::Caseless of the name, taken from its bytes as loaded: no need to wait for
+    /// their folding.
+    ShortName Caseless() const
+    {
+#if defined(__SSE2__)
+        return ShortName::Words(_mm_andnot_si128(_mm_set1_epi8(0x20), m_v), m_size);
+#else
+        return m_name.Caseless();
 #endif
     }
 
