@@ -10,6 +10,9 @@ struct CleanOptions
     bool m_bUpper = false;
     /// No indentation tabs; line breaks are inserted all the same.
     bool m_bNoTab = false;
+    /// Only changes that no browser shows: blanks that render are kept, quoted values and the
+    /// content of text areas copied as they are, line breaks inserted only beside blocks.
+    bool m_bRenderSafe = false;
 
     /// Whether indentation tabs are written: what the pass itself asks.
     constexpr bool Indent() const { return !m_bNoTab; }

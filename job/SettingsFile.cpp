@@ -116,6 +116,8 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<
             settings.m_nHeight = ParseSettingsNumber(value);
         else if (key == "VIEWSCRIPTS")
             settings.m_bViewScripts = IsTrue(value);
+        else if (key == "RENDERSAFE")
+            settings.m_bRenderSafe = IsTrue(value);
         else if (!key.empty()) // " = x" names no key
             extras.Keep(std::string(key), std::string(setting.line));
     });
@@ -145,7 +147,8 @@ std::vector<std::string> SettingsFileLines(const AppSettings& s)
             FlagLine("NOTAB", s.m_bNoTab),
             NumberLine("WIDTH", s.m_nWidth),
             NumberLine("HEIGHT", s.m_nHeight),
-            FlagLine("VIEWSCRIPTS", s.m_bViewScripts)};
+            FlagLine("VIEWSCRIPTS", s.m_bViewScripts),
+            FlagLine("RENDERSAFE", s.m_bRenderSafe)};
 }
 
 bool WriteSettingsFile(std::string_view path, const AppSettings& s, const std::vector<std::string>& extraLines)

@@ -27,6 +27,7 @@ struct AppSettings
     int m_nWidth = 0;
     int m_nHeight = 0;
     bool m_bViewScripts = false; ///< the viewer runs the scripts of the pages it renders
+    bool m_bRenderSafe = false;  ///< pages are cleaned so that what a browser shows stays the same
 };
 
 /// Splits a "KEY=value" line: the key before the first "=" trimmed and in capitals, the value
@@ -73,7 +74,7 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<
 AppSettings ReadSavedSettings();
 
 /// The lines of a whole settings file, without line ends, in the order FOLDER, SUBFOLDER, LEVEL,
-/// UPPER, NOTAB, WIDTH, HEIGHT, VIEWSCRIPTS; flags as "TRUE" or "FALSE", numbers in decimal. A
+/// UPPER, NOTAB, WIDTH, HEIGHT, VIEWSCRIPTS, RENDERSAFE; flags as "TRUE" or "FALSE", numbers in decimal. A
 /// folder that holds a line break cannot be one line: FOLDER is then written empty.
 std::vector<std::string> SettingsFileLines(const AppSettings& s);
 

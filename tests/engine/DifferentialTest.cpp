@@ -144,10 +144,10 @@ std::string Describe(const std::string& source, const CHtmlFormatter& lists)
 
 /// Compares the engine with the model on `pages` pages from `nextPage`, under every option, whole
 /// and in pieces, with lists that `nextLists` sets anew every 25 pages, using the scanner of
-/// `lanes`. Stops after 5 failures.
+/// `lanes`, in the render-safe mode when `renderSafe` says so. Stops after 5 failures.
 template <typename Lists, typename Page>
 void ExpectEngineMatchesModel(Generator& gen, int pages, Lists nextLists, Page nextPage,
-                              ScanLanes lanes = ScanLanes::Best)
+                              ScanLanes lanes = ScanLanes::Best, bool renderSafe = false)
 {
     constexpr std::size_t kSmallChunks[] = {1, 2, 3, 7};
     CHtmlFormatter lists;
@@ -159,11 +159,13 @@ void ExpectEngineMatchesModel(Generator& gen, int pages, Lists nextLists, Page n
         for (int options = 0; options < 4 && failures < 5; ++options) {
             const bool upper = options & 1;
             const bool indent = options & 2;
-            const auto want = ReferenceFormat(source, lists, upper, indent);
+            CleanOptions both = CleanOptions::FromFlags(upper, indent);
+            both.m_bRenderSafe = renderSafe;
+            const auto want = ReferenceFormat(source, lists, both);
             // Whole, and in pieces of a size that changes from run to run.
             const std::size_t pieces = gen.Below(3) == 0 ? 1 + gen.Below(64) : kSmallChunks[gen.Below(4)];
             for (const std::size_t chunk : {std::size_t{0}, pieces}) {
-                const std::string why = Mismatch(EngineFormat(lists, source, upper, indent, chunk, lanes), want);
+                const std::string why = Mismatch(EngineFormat(lists, source, both, chunk, lanes), want);
                 if (why.empty())
                     continue;
                 ADD_FAILURE() << "page " << page << ", upper " << upper << ", indent " << indent << ", chunk " << chunk
@@ -221,6 +223,54 @@ TEST(DifferentialTest, EngineMatchesTheReferenceModelAroundTheIndentationBound)
             lists.SetTagLists({"DIV\r\n" + gen.ListText(), gen.ListText(), gen.ListText()});
         },
         [&] { return Repeat("<div>", bound - 3 + gen.Below(6)) + gen.Page() + Repeat("</div>", gen.Below(8)); });
+}
+
+// The engine does not take the render-safe option yet; once it does, this compares it with the
+// model's statement of the mode as the tests above do for the default rules.
+TEST(DifferentialTest, DISABLED_EngineMatchesTheReferenceModelInTheRenderSafeMode)
+{
+    Generator gen(20261223);
+    ExpectEngineMatchesModel(
+        gen, 2000,
+        [&](CHtmlFormatter& lists) {
+            lists.SetTagLists({gen.ListText(), gen.ListText(), gen.ListText()});
+        },
+        [&] { return gen.Page(); }, ScanLanes::Best, true);
+}
+
+/// `s` without white space, its ASCII letters small.
+std::string Skeleton(std::string_view s)
+{
+    std::string out;
+    for (const char c : s) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return out;
+}
+
+// Whatever the page, the model's render-safe mode changes only white space and the case of
+// names: every other byte stays, in its order; and it fails exactly where the default rules do.
+TEST(DifferentialTest, TheRenderSafeModelChangesOnlyWhiteSpaceAndCase)
+{
+    Generator gen(20261224);
+    CHtmlFormatter lists;
+    int failures = 0;
+    for (int page = 0; page < 3000 && failures < 5; ++page) {
+        if (page % 25 == 0)
+            lists.SetTagLists({gen.ListText(), gen.ListText(), gen.ListText()});
+        const std::string source = gen.Page();
+        CleanOptions safe = CleanOptions::FromFlags(gen.Below(2) == 0, gen.Below(2) == 0);
+        const auto plain = ReferenceFormat(source, lists, safe);
+        safe.m_bRenderSafe = true;
+        const auto kept = ReferenceFormat(source, lists, safe);
+        if (kept.has_value() == plain.has_value() && (!kept || Skeleton(*kept) == Skeleton(source)))
+            continue;
+        ADD_FAILURE() << "page " << page << "\n  " << Describe(source, lists) << "\n  result "
+                      << testing::PrintToString(kept);
+        ++failures;
+    }
 }
 
 } // namespace

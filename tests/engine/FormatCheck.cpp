@@ -51,8 +51,14 @@ CHtmlFormatter ExampleFormatter()
 std::optional<std::string> EngineFormat(const CHtmlFormatter& formatter, std::string_view source, bool upper,
                                         bool indent, std::size_t chunk, ScanLanes lanes)
 {
+    return EngineFormat(formatter, source, CleanOptions::FromFlags(upper, indent), chunk, lanes);
+}
+
+std::optional<std::string> EngineFormat(const CHtmlFormatter& formatter, std::string_view source,
+                                        const CleanOptions& options, std::size_t chunk, ScanLanes lanes)
+{
     std::string result;
-    if (!formatter.FormatBytes(source, result, CleanOptions::FromFlags(upper, indent), chunk, lanes))
+    if (!formatter.FormatBytes(source, result, options, chunk, lanes))
         return std::nullopt;
     return result;
 }

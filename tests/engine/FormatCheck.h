@@ -20,6 +20,11 @@ CHtmlFormatter ExampleFormatter();
 std::optional<std::string> EngineFormat(const CHtmlFormatter& formatter, std::string_view source, bool upper,
                                         bool indent, std::size_t chunk = 0, ScanLanes lanes = ScanLanes::Best);
 
+/// The same under every option, the render-safe mode among them.
+std::optional<std::string> EngineFormat(const CHtmlFormatter& formatter, std::string_view source,
+                                        const CleanOptions& options, std::size_t chunk = 0,
+                                        ScanLanes lanes = ScanLanes::Best);
+
 /// Where `got` first differs from `want`, with a little escaped context; empty when they are equal.
 /// Keeps failure messages readable for results of megabytes.
 std::string Mismatch(const std::optional<std::string>& got, const std::optional<std::string>& want);

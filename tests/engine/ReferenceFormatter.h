@@ -16,4 +16,9 @@ namespace bf::test {
 std::optional<std::string> ReferenceFormat(std::string_view source, const CHtmlFormatter& lists, bool upperCaseTags,
                                            bool indent);
 
+/// The same under every option, the render-safe mode among them: only changes that a browser
+/// does not show (the rules are stated at the model's class).
+std::optional<std::string> ReferenceFormat(std::string_view source, const CHtmlFormatter& lists,
+                                           const CleanOptions& options);
+
 } // namespace bf::test

@@ -46,6 +46,7 @@ TEST_F(ReadSettingsFileTest, MissingFileKeepsTheDefaultsAndGivesTheSmallestSize)
     EXPECT_FALSE(settings.m_bUpper);
     EXPECT_FALSE(settings.m_bNoTab);
     EXPECT_FALSE(settings.m_bViewScripts);
+    EXPECT_FALSE(settings.m_bRenderSafe);
     EXPECT_EQ(settings.m_nWidth, kMinSettingsWidth);
     EXPECT_EQ(settings.m_nHeight, kMinSettingsHeight);
     EXPECT_EQ(kMinSettingsWidth, 565);
@@ -55,7 +56,7 @@ TEST_F(ReadSettingsFileTest, MissingFileKeepsTheDefaultsAndGivesTheSmallestSize)
 TEST_F(ReadSettingsFileTest, ReadsEveryKeyTheProgramWrites)
 {
     const AppSettings s = Read("FOLDER=/home/user/site\r\nSUBFOLDER=FALSE\r\nLEVEL=2\r\nUPPER=TRUE\r\n"
-                               "NOTAB=TRUE\r\nWIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=TRUE\r\n");
+                               "NOTAB=TRUE\r\nWIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=TRUE\r\nRENDERSAFE=TRUE\r\n");
     EXPECT_EQ(s.m_strFolderText, "/home/user/site");
     EXPECT_FALSE(s.m_bSubFolder);
     EXPECT_EQ(s.m_nLevel, 2);
@@ -64,6 +65,7 @@ TEST_F(ReadSettingsFileTest, ReadsEveryKeyTheProgramWrites)
     EXPECT_EQ(s.m_nWidth, 900);
     EXPECT_EQ(s.m_nHeight, 700);
     EXPECT_TRUE(s.m_bViewScripts);
+    EXPECT_TRUE(s.m_bRenderSafe);
 }
 
 TEST_F(ReadSettingsFileTest, ReadsEachLineByTheRulesOfTheFile)
@@ -79,6 +81,7 @@ TEST_F(ReadSettingsFileTest, ReadsEachLineByTheRulesOfTheFile)
         int width = 565;
         int height = 468;
         bool viewScripts = false;
+        bool renderSafe = false;
     } cases[] = {
         {.what = "key in small letters, blanks around =", .content = "width = 900\n", .width = 900},
         {.what = "tabs and a CR around", .content = "\tHEIGHT\t=\t800 \r\r\n", .height = 800},
@@ -88,6 +91,9 @@ TEST_F(ReadSettingsFileTest, ReadsEachLineByTheRulesOfTheFile)
         {.what = "scripts on", .content = " viewScripts = TRUE\r\n", .viewScripts = true},
         {.what = "scripts on only for TRUE", .content = "VIEWSCRIPTS=true\nVIEWSCRIPTS=1\n"},
         {.what = "scripts on, then off", .content = "VIEWSCRIPTS=TRUE\nVIEWSCRIPTS=FALSE\n"},
+        {.what = "render-safe mode on", .content = "RenderSafe = TRUE \r\n", .renderSafe = true},
+        {.what = "render-safe mode on only for TRUE", .content = "RENDERSAFE=True\nRENDERSAFE=1\nRENDERSAFE=yes\n"},
+        {.what = "render-safe mode on, then off", .content = "RENDERSAFE=TRUE\nRENDERSAFE=FALSE\n"},
         {.what = "any other flag value is false", .content = "SUBFOLDER=yes\n", .subFolder = false},
         {.what = "empty flag value is false", .content = "SUBFOLDER=\n", .subFolder = false},
         {.what = "folder keeps its =", .content = "FOLDER=/a=b/c==d\n", .folder = "/a=b/c==d"},
@@ -139,6 +145,7 @@ TEST_F(ReadSettingsFileTest, ReadsEachLineByTheRulesOfTheFile)
         EXPECT_EQ(s.m_nHeight, c.height);
         EXPECT_FALSE(s.m_bNoTab);
         EXPECT_EQ(s.m_bViewScripts, c.viewScripts);
+        EXPECT_EQ(s.m_bRenderSafe, c.renderSafe);
     }
 }
 

@@ -23,23 +23,23 @@ TEST_F(SettingsFileWriteTest, WritesEveryKeyInItsOrder)
     AppSettings s;
     EXPECT_EQ(SettingsFileLines(s),
               (std::vector<std::string>{"FOLDER=", "SUBFOLDER=TRUE", "LEVEL=0", "UPPER=FALSE", "NOTAB=FALSE", "WIDTH=0",
-                                        "HEIGHT=0", "VIEWSCRIPTS=FALSE"}));
-    s = {"/my site/a=b", false, -2, true, true, 900, 700, true};
+                                        "HEIGHT=0", "VIEWSCRIPTS=FALSE", "RENDERSAFE=FALSE"}));
+    s = {"/my site/a=b", false, -2, true, true, 900, 700, true, true};
     ASSERT_TRUE(WriteSettingsFile(m_path, s));
     EXPECT_EQ(ReadBytes(m_path), "FOLDER=/my site/a=b\r\nSUBFOLDER=FALSE\r\nLEVEL=-2\r\nUPPER=TRUE\r\n"
-                                 "NOTAB=TRUE\r\nWIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=TRUE\r\n");
+                                 "NOTAB=TRUE\r\nWIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=TRUE\r\nRENDERSAFE=TRUE\r\n");
     EXPECT_FALSE(Exists(m_dir / "~Brackenfold.ini"));
 }
 
 TEST_F(SettingsFileWriteTest, ReadsBackWhatItWrote)
 {
     const AppSettings cases[] = {
-        {"", true, 0, false, false, 565, 468, false},
-        {"/home/user/site", false, 2, true, true, 1280, 1024, true},
-        {"/ホーム/日本語 フォルダー", true, 1, false, true, 740, 500, false},
-        {"/a=b==c", false, 2, true, false, 100000, 99999, true},
-        {" /site ", true, 0, false, false, 565, 468, false},
-        {"/q\"s\t", true, 0, false, false, 565, 468, true},
+        {"", true, 0, false, false, 565, 468, false, false},
+        {"/home/user/site", false, 2, true, true, 1280, 1024, true, true},
+        {"/ホーム/日本語 フォルダー", true, 1, false, true, 740, 500, false, true},
+        {"/a=b==c", false, 2, true, false, 100000, 99999, true, false},
+        {" /site ", true, 0, false, false, 565, 468, false, true},
+        {"/q\"s\t", true, 0, false, false, 565, 468, true, false},
     };
     for (const AppSettings& want : cases) {
         SCOPED_TRACE(want.m_strFolderText);
@@ -49,6 +49,7 @@ TEST_F(SettingsFileWriteTest, ReadsBackWhatItWrote)
         got.m_bUpper = !want.m_bUpper;
         got.m_bNoTab = !want.m_bNoTab;
         got.m_bViewScripts = !want.m_bViewScripts;
+        got.m_bRenderSafe = !want.m_bRenderSafe;
         got.m_nLevel = want.m_nLevel + 1;
         got.m_strFolderText = "stale";
         ReadSettingsFile(m_path, got);
@@ -63,8 +64,9 @@ TEST_F(SettingsFileWriteTest, AFolderWithALineBreakIsNotRemembered)
         SCOPED_TRACE(folder);
         const AppSettings s{folder, false, 1, false, false, 565, 468};
         ASSERT_TRUE(WriteSettingsFile(m_path, s));
-        EXPECT_EQ(ReadBytes(m_path), "FOLDER=\r\nSUBFOLDER=FALSE\r\nLEVEL=1\r\nUPPER=FALSE\r\n"
-                                     "NOTAB=FALSE\r\nWIDTH=565\r\nHEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\n");
+        EXPECT_EQ(ReadBytes(m_path),
+                  "FOLDER=\r\nSUBFOLDER=FALSE\r\nLEVEL=1\r\nUPPER=FALSE\r\n"
+                  "NOTAB=FALSE\r\nWIDTH=565\r\nHEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\nRENDERSAFE=FALSE\r\n");
     }
 }
 
@@ -131,17 +133,18 @@ TEST_F(SettingsFileWriteTest, KeepsTheLinesOfOtherKeysAfterItsOwn)
         << "one line for each key, the last in the place of the first, as read";
     s.m_strFolderText = "/new";
     ASSERT_TRUE(WriteSettingsFile(m_path, s, extra));
-    EXPECT_EQ(ReadBytes(m_path), "FOLDER=/new\r\nSUBFOLDER=TRUE\r\nLEVEL=1\r\nUPPER=FALSE\r\nNOTAB=FALSE\r\n"
-                                 "WIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=FALSE\r\nHomePage=file:///doc/index.html\r\n"
-                                 "color = red\r\n"
-                                 "NEWKEY=a=b\r\n");
+    EXPECT_EQ(ReadBytes(m_path),
+              "FOLDER=/new\r\nSUBFOLDER=TRUE\r\nLEVEL=1\r\nUPPER=FALSE\r\nNOTAB=FALSE\r\n"
+              "WIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=FALSE\r\nRENDERSAFE=FALSE\r\nHomePage=file:///doc/index.html\r\n"
+              "color = red\r\n"
+              "NEWKEY=a=b\r\n");
 
     // A key the program writes itself is written once, with the value it has now, whatever the
     // extra lines hold.
-    ASSERT_TRUE(
-        WriteSettingsFile(m_path, s, {"level=2", "HOMEPAGE=x", " FOLDER = /stale", "viewScripts=TRUE", "junk"}));
+    ASSERT_TRUE(WriteSettingsFile(
+        m_path, s, {"level=2", "HOMEPAGE=x", " FOLDER = /stale", "viewScripts=TRUE", "RenderSafe=TRUE", "junk"}));
     EXPECT_EQ(ReadBytes(m_path), "FOLDER=/new\r\nSUBFOLDER=TRUE\r\nLEVEL=1\r\nUPPER=FALSE\r\nNOTAB=FALSE\r\n"
-                                 "WIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=FALSE\r\nHOMEPAGE=x\r\n");
+                                 "WIDTH=900\r\nHEIGHT=700\r\nVIEWSCRIPTS=FALSE\r\nRENDERSAFE=FALSE\r\nHOMEPAGE=x\r\n");
 }
 
 } // namespace

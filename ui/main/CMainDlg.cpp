@@ -241,6 +241,7 @@ AppSettings CMainDlg::Settings() const
     s.m_nWidth = m_nWidth;
     s.m_nHeight = m_nHeight;
     s.m_bViewScripts = m_bViewScripts;
+    s.m_bRenderSafe = m_bRenderSafe;
     return s;
 }
 
@@ -257,6 +258,7 @@ void CMainDlg::LoadSettings()
     m_bUpper = s.m_bUpper;
     m_bNoTab = s.m_bNoTab;
     m_bViewScripts = s.m_bViewScripts;
+    m_bRenderSafe = s.m_bRenderSafe;
     m_nWidth = s.m_nWidth;
     m_nHeight = s.m_nHeight;
     // The sizes are those of the outer window, raised to its minimum.

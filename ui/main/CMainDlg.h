@@ -174,6 +174,7 @@ private:
     int m_nTagLevel = 0;
     int m_nLevel = 0;
     bool m_bViewScripts = false; ///< the viewers run the scripts of the pages they render
+    bool m_bRenderSafe = false;  ///< RENDERSAFE, kept from the file through every save
 
     CWindowFrame* m_pFrame = nullptr; ///< the outer size through the window manager's frame
     QTimer* m_pStartTimer = nullptr;  ///< timer 1: the first search after the window opens

@@ -255,7 +255,8 @@ void tst_CMainDlg::settingsAndHistorySurviveARestart()
                                                                            "NOTAB=TRUE\r\n"
                                                                            "WIDTH=565\r\n"
                                                                            "HEIGHT=468\r\n"
-                                                                           "VIEWSCRIPTS=FALSE\r\n"));
+                                                                           "VIEWSCRIPTS=FALSE\r\n"
+                                                                           "RENDERSAFE=FALSE\r\n"));
     QVERIFY(!bf::test::Exists(Home("~Brackenfold.ini")));
     QCOMPARE(FileBytes(Home("Folder.txt")), QByteArray::fromStdString(folder + "\r\n"));
     QCOMPARE(FileBytes(Home("BlockTags_0.txt")), QByteArrayLiteral("B0\r\n")); // not edited, not saved
@@ -279,11 +280,13 @@ void tst_CMainDlg::settingsAndHistorySurviveARestart()
     QCOMPARE(RowNames(), QStringList{QStringLiteral("a.htm")});
     QCOMPARE(List()->Folder(0), folder);
     CloseExpectingNoQuestion();
-    QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith("HEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\n"));
+    QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith("HEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\nRENDERSAFE=FALSE\r\n"));
 
-    // Scripts in the viewer are turned on by hand in the file; the window keeps that.
+    // Scripts in the viewer and the render-safe mode are turned on by hand in the file; the
+    // window keeps both.
     QByteArray edited = FileBytes(Home("Brackenfold.ini"));
     edited.replace("VIEWSCRIPTS=FALSE", "VIEWSCRIPTS=TRUE");
+    edited.replace("RENDERSAFE=FALSE", "RENDERSAFE=TRUE");
     QVERIFY(bf::WriteFileBytes(Home("Brackenfold.ini"), edited.toStdString()));
     m_dlg.reset();
     StartDialog();
@@ -342,7 +345,7 @@ void tst_CMainDlg::storedSizeOpensAtLeastTheMinimum()
     QCOMPARE(FileBytes(Home("Brackenfold.ini")), QByteArrayLiteral("WIDTH=") + QByteArray::number(storedWidth) +
                                                      "\r\nHEIGHT=" + QByteArray::number(storedHeight) + "\r\n");
     CloseExpectingNoQuestion();
-    QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith(keptLines + "VIEWSCRIPTS=FALSE\r\n"));
+    QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith(keptLines + "VIEWSCRIPTS=FALSE\r\nRENDERSAFE=FALSE\r\n"));
 }
 
 // HOMEPAGE (the About box's link) and keys of later versions outlive a session; a stored level
@@ -360,7 +363,8 @@ void tst_CMainDlg::closingKeepsSettingsOfOtherKeys()
     QCOMPARE(FileBytes(Home("Brackenfold.ini")),
              QByteArrayLiteral("FOLDER=\r\nSUBFOLDER=TRUE\r\nLEVEL=0\r\n"
                                "UPPER=TRUE\r\nNOTAB=FALSE\r\nWIDTH=565\r\n"
-                               "HEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\nHOMEPAGE=https://example.org/\r\n"
+                               "HEIGHT=468\r\nVIEWSCRIPTS=FALSE\r\nRENDERSAFE=FALSE\r\n"
+                               "HOMEPAGE=https://example.org/\r\n"
                                "future key = x=y\r\n"));
 }
 

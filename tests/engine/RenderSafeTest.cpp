@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: MIT
+#include "engine/CHtmlFormatter.h"
+#include "tests/engine/FormatCheck.h"
+#include "tests/engine/ReferenceFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace bf::test {
+namespace {
+
+// The render-safe mode's rules as a table of cases. The reference model states the rules and is
+// checked here now; the engine does not read the option yet. Once it does, set this to true:
+// every case then also runs through the engine, whole and in every piece size and scanner.
+constexpr bool kEngineTakesRenderSafe = false;
+
+struct Case
+{
+    const char* name;
+    std::string_view in, want;
+    bool upper = false;
+    bool indent = true;
+};
+
+void ExpectRenderSafe(const CHtmlFormatter& f, const Case& c)
+{
+    CleanOptions options = CleanOptions::FromFlags(c.upper, c.indent);
+    options.m_bRenderSafe = true;
+    const std::string want(c.want);
+    EXPECT_EQ(Mismatch(ReferenceFormat(c.in, f, options), want), "") << "reference model";
+    if constexpr (kEngineTakesRenderSafe) {
+        for (const std::size_t chunk : kAllChunks) {
+            for (const ScanLanes lanes : {ScanLanes::Scalar, ScanLanes::Sse2, ScanLanes::Avx2}) {
+                if (!LanesAvailable(lanes))
+                    continue;
+                std::string got;
+                const bool ok = f.FormatBytes(c.in, got, options, chunk, lanes);
+                EXPECT_EQ(Mismatch(ok ? std::optional(got) : std::nullopt, want), "")
+                    << "engine, chunk " << chunk << ", scanner " << static_cast<int>(lanes);
+            }
+        }
+    }
+}
+
+void RunCases(const CHtmlFormatter& f, std::initializer_list<Case> cases)
+{
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectRenderSafe(f, c);
+    }
+}
+
+// The lists of the documented examples (FormatCheck.h): blocks HTML, HEAD, BODY, TABLE, TR, DIV;
+// a line break before TD and BR, after BR, /TD, TITLE and /TITLE.
+
+TEST(RenderSafeTest, BlanksThatShowAreKept)
+{
+    RunCases(
+        ExampleFormatter(),
+        {
+            {"blank after an inline tag", "A <b>bold</b> word, <a>link</a> after",
+             "A <b>bold</b> word, <a>link</a> after"},
+            {"blanks around a picture", "x <img> y", "x <img> y"},
+            {"Japanese text keeps its space", "<b>太字</b> と", "<b>太字</b> と"},
+            {"a run of blanks becomes one", "<b>x</b> \t  <i>y</i>", "<b>x</b> <i>y</i>"},
+            {"a run with a line feed becomes a line break", "<b>x</b>  \n  \n <i>y</i>", "<b>x</b>\n<i>y</i>"},
+            {"the line break is indented", "<div><b>x</b>\n   <i>y</i></div>",
+             "<div>\n\t<b>x</b>\n\t<i>y</i>\n</div>\n"},
+            {"text gaps as in the default", "<p>Hello   world\n\n\nnext line</p>", "<p>Hello world\nnext line</p>"},
+            {"blanks before a line break go with it", "a  \n  b", "a\nb"},
+            {"a hidden element does not part the blanks around it", "x <script>s</script> z", "x <script>s</script> z"},
+            {"a comment does not either", "x <!-- c --> z", "x <!-- c --> z"},
+            {"no break where the text touches an inline tag", "x<script>s</script>z", "x<script>s</script>z"},
+        });
+}
+
+TEST(RenderSafeTest, WhiteSpaceBesideBlocksFollowsTheLists)
+{
+    RunCases(
+        ExampleFormatter(),
+        {
+            {"blanks beside a block go", "<div>\n  <b>x</b>  \n</div>", "<div>\n\t<b>x</b>\n</div>\n"},
+            {"line breaks around a block of the lists", "x<div>y</div>z", "x\n<div>\n\ty\n</div>\nz"},
+            {"a line break is a block's edge", "a<br>b", "a\n<br>\nb"},
+            {"a block of HTML outside the lists gets no break", "<div><p>a</p><p>b</p></div>",
+             "<div>\n\t<p>a</p><p>b</p>\n</div>\n"},
+            {"table between tags", "<table><tr><td>a</td><td>b</td></tr></table>",
+             "<table>\n\t<tr>\n\t\t<td>a</td>\n\t\t<td>b</td>\n\t</tr>\n</table>\n"},
+            {"text in a table outside a cell keeps its blanks", "<table><tr> x <td>y</td>",
+             "<table>\n\t<tr> x <td>y</td>\n"},
+            {"outside a table its parts' tags are dropped and keep the gaps", "x<tr><img>y</tr>", "x<tr><img>y</tr>\n"},
+            {"the page's start shows no blank", "  \n <b>x</b>", "<b>x</b>"},
+            {"an open formatting element keeps every gap as it was", "<div><a id=x/>a</div>\n<div>b</div><p>c</p>",
+             "<div>\n\t<a id=x/>a</div>\n<div>b</div><p>c</p>"},
+            {"and so does one closed by its parent", "<p><b>x</p>\n<div>y</div>", "<p><b>x</p>\n<div>y</div>"},
+            {"a quotation's closing mark follows its blanks", "<p><q>x\n<div>y</div>", "<p><q>x\n<div>y</div>"},
+            {"a style that lays out keeps every later gap",
+             "<div style=\"display: inline-block\">a</div>\n<div>b</div>",
+             "<div style=\"display: inline-block\">a</div>\n<div>b</div>"},
+            {"a style that keeps white space keeps every later gap as it is",
+             "<span style=white-space:pre>a  \t b</span>  <div>c</div>",
+             "<span style=white-space:pre>a  \t b</span>  <div>c</div>"},
+            {"closed, it frees them again", "<b>x</b><div>y</div>", "<b>x</b>\n<div>\n\ty\n</div>\n"},
+            {"nor its end", "<b>x</b>  \n", "<b>x</b>"},
+        });
+}
+
+// A tag of the lists that is no block of HTML gets line breaks only where blanks were.
+TEST(RenderSafeTest, InlineTagsOfTheListsBreakOnlyWhereBlanksWere)
+{
+    CHtmlFormatter f;
+    f.SetTagLists({"SPAN\r\n", "B\r\n", "/I\r\n"});
+    RunCases(f, {
+                    {"inline block tag without blanks", "x<span>y</span>z", "x<span>y</span>z"},
+                    {"inline block tag with blanks", "x <span> y </span> z", "x <span> y </span> z"},
+                    {"inline block tag with line feeds", "x\n<span>\ny\n</span>\nz", "x\n<span>\n\ty\n</span>\nz"},
+                    {"break before, none where no blank was", "a<b>x</b>", "a<b>x</b>"},
+                    {"break before where a blank was stays a blank", "a <b>x</b>", "a <b>x</b>"},
+                    {"break after, none where no blank was", "<i>x</i>y", "<i>x</i>y"},
+                    {"indentation only after a line feed", "<span>\n<span>x</span></span>",
+                     "<span>\n\t<span>x</span></span>\n"},
+                });
+}
+
+TEST(RenderSafeTest, AttributeValuesAreCopiedAsTheyAre)
+{
+    RunCases(
+        ExampleFormatter(),
+        {
+            {"blanks in quoted values", "<input value=\"two  spaces\" title='a\tb'>x",
+             "<input value=\"two  spaces\" title='a\tb'>x"},
+            {"a > in a quoted value does not end the tag", "<div title=\"a>b\">c</div>",
+             "<div title=\"a>b\">\n\tc\n</div>\n"},
+            {"a line feed in a quoted value", "<a title=\"a\n  b\">x</a>", "<a title=\"a\n  b\">x</a>"},
+            {"blanks between attributes are squeezed", "<a  href=x \n\t title=y >z</a>", "<a href=x title=y >z</a>"},
+            {"a quote inside an unquoted value starts nothing", "<a href=x\"y z\">t</a>", "<a href=x\"y z\">t</a>"},
+            {"a quote inside a name starts nothing", "<a b\"c>t</a>", "<a b\"c>t</a>"},
+            {"a value after the name's slash", "<a/b=\"x  y\" href=u v>t</a>", "<a/b=\"x  y\" href=u v>t</a>"},
+            {"only the element's name is re-cased", "<A/B=\"x  y\">T</A>", "<A/B=\"x  y\">T</A>", true},
+            {"values keep their case", "<DIV CLASS=A title=\"X\">x</DIV>", "<div CLASS=A title=\"X\">\n\tx\n</div>\n"},
+        });
+}
+
+TEST(RenderSafeTest, TextAreasAndPreformattedTextAreCopied)
+{
+    RunCases(ExampleFormatter(),
+             {
+                 {"text area", "<textarea>  a\n\n  <b> b</textarea>", "<textarea>  a\n\n  <b> b</textarea>"},
+                 {"its end tag by the browser's name", "<textarea>a</textarea-x>  b</TEXTAREA>c",
+                  "<textarea>a</textarea-x>  b</textarea>c"},
+                 {"a slash after its name", "<textarea/>x  y</textarea/>z", "<textarea/>x  y</textarea/>z"},
+                 {"no indentation before the end of pre", "<div><pre>  y\n</pre></div>",
+                  "<div>\n\t<pre>  y\n</pre>\n</div>\n"},
+                 {"a pre in a pre", "<pre> a<pre> b</pre>  c </pre>  d", "<pre> a<pre> b</pre>  c </pre>\nd"},
+                 {"pre entered by the browser's name", "<pre/> a  b</pre>", "<pre/> a  b</pre>\n"},
+                 {"a title is text", "<title>  T  <b> </title>", "<title>  T  <b> </title>\n"},
+                 {"a style sheet is text", "<style> a  >  b {}</style>", "<style> a  >  b {}</style>"},
+                 {"plaintext runs to the end", "<plaintext>a </plaintext>  b", "<plaintext>a </plaintext>  b"},
+                 {"a < and a blank inside do not end it", "<xmp>< /xmp>\n</xmp>", "<xmp>< /xmp>\n</xmp>\n"},
+             });
+}
+
+TEST(RenderSafeTest, MarkupThatIsNoElementIsCopied)
+{
+    RunCases(ExampleFormatter(),
+             {
+                 {"doctype keeps its case", "<!DOCTYPE html>\n<p>x", "<!DOCTYPE html><p>x"},
+                 {"a comment runs to -->", "<!-- a  > b -->\n<b>x</b>", "<!-- a  > b --><b>x</b>"},
+                 {"a comment ended at once", "<!-->x  y", "<!-->x y"},
+                 {"CDATA keeps its case and content", "<svg><text><![CDATA[x  >  y]]></text></svg>",
+                  "<SVG><TEXT><![CDATA[x  >  y]]></TEXT></SVG>", true},
+                 {"processing instruction", "<?xml version=\"1.0\"  ?><p>x", "<?xml version=\"1.0\"  ?><P>x", true},
+                 {"a bogus end tag", "<b>x</ b  >y</b>", "<b>x</ b  >y</b>"},
+                 {"a < that the browser shows", "a < b and c > d", "a < b and c > d"},
+                 {"a < before a digit", "1 <2  and 3", "1 <2 and 3"},
+             });
+}
+
+TEST(RenderSafeTest, LineEndsAsTheBrowserReadsThem)
+{
+    RunCases(ExampleFormatter(), {
+                                     {"a lone CR is a line feed", "a\rb", "a\nb"},
+                                     {"CR LF is one", "a\r\nb\r\n\r\nc", "a\r\nb\r\nc"},
+                                     {"a lone CR in preformatted text", "<pre>a\rb</pre>", "<pre>a\nb</pre>\n"},
+                                 });
+}
+
+TEST(RenderSafeTest, LayoutCapitalsAndIndentationAsInTheDefault)
+{
+    RunCases(
+        ExampleFormatter(),
+        {
+            {"page", "<html><head><title>T</title></head><body>\n<table><tr><td>a</td></tr></table>\n</body></html>\n",
+             "<html>\n\t<head>\n\t\t<title>T</title>\n\t</head>\n\t<body>\n\t\t<table>\n\t\t\t<tr>\n"
+             "\t\t\t\t<td>a</td>\n\t\t\t</tr>\n\t\t</table>\n\t</body></html>\n"},
+            {"capitals", "<div><b>x</b> y</div>", "<DIV>\n\t<B>x</B> y\n</DIV>\n", true},
+            {"no indentation", "<div><b>x</b>\ny</div>", "<div>\n<b>x</b>\ny\n</div>\n", false, false},
+            {"the head shows nothing", "<head>\n  <meta charset=utf-8>  <link rel=x>\n</head>",
+             "<head>\n\t<meta charset=utf-8><link rel=x>\n</head>\n"},
+            {"Shift_JIS katakana before a tag", "<meta charset=Shift_JIS>\xb1 <b>x</b>",
+             "<META charset=Shift_JIS>\xb1 <B>x</B>", true},
+            {"a two-byte character is never split", "<meta charset=EUC-JP>\xa4\xa2 <b>\xa4\xa4</b>",
+             "<meta charset=EUC-JP>\xa4\xa2 <b>\xa4\xa4</b>"},
+        });
+}
+
+// The default rules stay as they are: the option is off unless set.
+TEST(RenderSafeTest, TheDefaultModeIsUnchanged)
+{
+    const CHtmlFormatter f = ExampleFormatter();
+    const std::string_view page = "A <b>bold</b> word, <a title=\"a  b\">link</a> after";
+    EXPECT_EQ(ReferenceFormat(page, f, CleanOptions{}), "A <b>bold</b>word, <a title=\"a b\">link</a>after");
+    EXPECT_EQ(ReferenceFormat(page, f, CleanOptions{}), ReferenceFormat(page, f, false, true));
+}
+
+} // namespace
+} // namespace bf::test
