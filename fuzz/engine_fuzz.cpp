@@ -6,8 +6,8 @@
 // result may differ from the page only in blanks, line breaks, tabs and the case of letters, and
 // a page without tabs gets no run of tabs longer than the indentation's bound. A page that ends
 // inside a two-byte character has no model: there the pass, run a second time whole with the
-// widest scanner, must stop alike. Formatters are kept for the lists seen last, so that an input
-// costs the passes and little else.
+// widest scanner, must refuse it too, the one result beginning the other. Formatters are kept
+// for the lists seen last, so that an input costs the passes and little else.
 //
 // Input: the three list texts, then the page; their sizes and a byte of options come from the
 // end of the input (as FuzzedDataProvider takes them).
@@ -81,8 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, upper, indent);
     Expect(model.has_value() == ok);
     if (!ok) {
+        // What a refused page leaves is the blocks handed over before the refusal, and where the
+        // pass hands a block over depends on its pieces: one result must begin the other.
         std::string whole;
-        Expect(!formatter.FormatBytes(page, whole, clean) && whole == result);
+        Expect(!formatter.FormatBytes(page, whole, clean));
+        Expect(whole.starts_with(result) || result.starts_with(whole));
         return 0;
     }
     Expect(*model == result);
