@@ -10,7 +10,6 @@
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
-#include "engine/RenderSafeRules.h"
 #include "engine/ShortName.h"
 
 #include <algorithm>
@@ -67,9 +66,9 @@ private:
 
     FormatMachine(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
         : m_s(s), m_p(p), m_end(end), m_last(last), m_crlf(s.crlf), m_indent(s.indent), m_upper(s.upperCaseTags),
-          m_safe(s.renderSafe), m_lineEndSize(s.crlf ? 2 : 1), m_mode(s.mode), m_verbatim(s.verbatim),
-          m_textSeen(s.textSeen), m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart),
-          m_needIndent(s.needIndent), m_traits(s.traits), m_depth(s.depth)
+          m_lineEndSize(s.crlf ? 2 : 1), m_mode(s.mode), m_verbatim(s.verbatim), m_textSeen(s.textSeen),
+          m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart), m_needIndent(s.needIndent),
+          m_traits(s.traits), m_depth(s.depth)
     {
         std::memcpy(&m_lineEnd, s.crlf ? "\r\n" : "\n\n", 2); // two bytes always stored, one kept for LF
         Reload(s.block + s.used);
@@ -110,8 +109,6 @@ private:
     /// Text, and the tags within it: the state keeps the machine while it lasts and room remains.
     [[gnu::always_inline]] bool TextState()
     {
-        if (m_safe)
-            return SafeModeState();
         do {
             if (!TextEvent())
                 return false;
@@ -283,17 +280,6 @@ private:
             EndTag();
         ++m_p;
         return true;
-    }
-
-    /// The render-safe mode keeps the machine in text and runs its own rules over the input
-    /// (RenderSafeRules.h), which hold their state apart from the default rules'.
-    bool SafeModeState()
-    {
-        char* o = m_o;
-        const std::uint8_t* const from = m_p;
-        m_p = RunRenderSafe(m_s, m_p, m_end, m_last, o, m_failed);
-        Reload(o);
-        return m_p != from && !m_failed;
     }
 
     // ---- The rules the states share ----
@@ -551,7 +537,6 @@ private:
     const bool m_crlf;
     const bool m_indent;
     const bool m_upper;
-    const bool m_safe;
     const std::size_t m_lineEndSize;
     bool m_failed = false;
     std::uint16_t m_lineEnd = 0;

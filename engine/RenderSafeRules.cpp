@@ -797,13 +797,13 @@ private:
 
 } // namespace
 
-const std::uint8_t* RunRenderSafe(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last, char*& o,
-                                  bool& failed)
+const std::uint8_t* RunRenderSafe(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
 {
-    SafeRules rules(s, o);
+    SafeRules rules(s, s.block + s.used);
+    bool failed = false;
     p = rules.Run(p, end, last, failed);
-    o = rules.Out();
-    return p;
+    s.used = static_cast<std::size_t>(rules.Out() - s.block);
+    return failed || s.sink.Failed() ? nullptr : p;
 }
 
 char* FinishRenderSafe(FormatState& s, char* o)
