@@ -9,7 +9,7 @@
 
 namespace bf {
 
-int LoadAndRunWindow(int argc, char** argv)
+int LoadAndRunWindow(int argc, char** argv, const char* folder)
 {
     const std::string module = ProgramPartPath(ProgramPart::kWindowModule, BRACKENFOLD_WINDOW_MODULE);
     if (module.empty()) {
@@ -21,14 +21,14 @@ int LoadAndRunWindow(int argc, char** argv)
         std::fprintf(stderr, "brackenfold: cannot open the window: %s\n", ::dlerror());
         return 1;
     }
-    using Entry = int (*)(int, char**);
+    using Entry = int (*)(int, char**, const char*);
     const auto entry = reinterpret_cast<Entry>(::dlsym(handle, "bf_run_main_window"));
     if (!entry) {
         std::fprintf(stderr, "brackenfold: cannot open the window: %s\n", ::dlerror());
         return 1;
     }
     // The module stays loaded until the process ends: Qt's objects live until exit.
-    return entry(argc, argv);
+    return entry(argc, argv, folder);
 }
 
 } // namespace bf

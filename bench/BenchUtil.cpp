@@ -89,48 +89,41 @@ struct PageWriter
             }
         }
     }
+    /// `n` words between `open` and `close`.
+    void Wrapped(const char* open, int n, const char* close)
+    {
+        out += open;
+        Words(n);
+        out += close;
+    }
     void Section()
     {
         out += "  <div class=\"section\" id=\"s";
         out += std::to_string(Pick(100000));
-        out += "\">\n    <h2>";
-        Words(3 + Pick(5));
-        out += "</h2>\n";
-        for (int p = 0, n = 1 + Pick(4); p < n; ++p) {
-            out += "    <p>\n      ";
-            Words(20 + Pick(60));
-            out += "\n    </p>\n";
-        }
+        Wrapped("\">\n    <h2>", 3 + Pick(5), "</h2>\n");
+        for (int p = 0, n = 1 + Pick(4); p < n; ++p)
+            Wrapped("    <p>\n      ", 20 + Pick(60), "\n    </p>\n");
         switch (Pick(5)) {
         case 0:
             out += "    <ul>\n";
-            for (int i = 0, n = 2 + Pick(8); i < n; ++i) {
-                out += "      <li>";
-                Words(4 + Pick(10));
-                out += "</li>\n";
-            }
+            for (int i = 0, n = 2 + Pick(8); i < n; ++i)
+                Wrapped("      <li>", 4 + Pick(10), "</li>\n");
             out += "    </ul>\n";
             break;
         case 1:
             out += "    <table border=\"1\">\n";
             for (int r = 0, n = 2 + Pick(10); r < n; ++r) {
                 out += "      <tr>\n";
-                for (int c = 0; c < 3; ++c) {
-                    out += "        <td>";
-                    Words(1 + Pick(4));
-                    out += "</td>\n";
-                }
+                for (int c = 0; c < 3; ++c)
+                    Wrapped("        <td>", 1 + Pick(4), "</td>\n");
                 out += "      </tr>\n";
             }
             out += "    </table>\n";
             break;
         case 2:
             out += "    <pre class=\"code\">\n";
-            for (int i = 0, n = 2 + Pick(10); i < n; ++i) {
-                out += "    if (a < b &amp;&amp; c > d) {\n        x = f(a, b);   // ";
-                Words(3);
-                out += "\n    }\n";
-            }
+            for (int i = 0, n = 2 + Pick(10); i < n; ++i)
+                Wrapped("    if (a < b &amp;&amp; c > d) {\n        x = f(a, b);   // ", 3, "\n    }\n");
             out += "</pre>\n";
             break;
         case 3:
@@ -139,9 +132,7 @@ struct PageWriter
                    "      document.getElementById(\"x\").innerHTML = \"<b>\" + n + \"</b>\";\n    </script>\n";
             break;
         default:
-            out += "    <!-- ";
-            Words(6);
-            out += " -->\n    <img src=\"figure.png\" alt=\"figure\"><br>\n";
+            Wrapped("    <!-- ", 6, " -->\n    <img src=\"figure.png\" alt=\"figure\"><br>\n");
             break;
         }
         out += "  </div>\n";
@@ -218,6 +209,20 @@ std::string MakeTempDir()
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bf-bench-XXXXXX";
     return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+void UseOffscreenUnlessSet()
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+std::string MakeWindowHome()
+{
+    UseOffscreenUnlessSet();
+    const std::string home = MakeTempDir();
+    ::setenv("BRACKENFOLD_HOME", home.c_str(), 1);
+    return home;
 }
 
 } // namespace bf::bench

@@ -51,4 +51,12 @@ long PeakResidentKb();
 /// A fresh temporary folder.
 std::string MakeTempDir();
 
+/// Makes the window offscreen unless QT_QPA_PLATFORM says otherwise; before the application
+/// object.
+void UseOffscreenUnlessSet();
+
+/// For a bench that opens a window: UseOffscreenUnlessSet, and a fresh temporary folder that
+/// BRACKENFOLD_HOME is pointed at for the settings, which the caller removes.
+std::string MakeWindowHome();
+
 } // namespace bf::bench

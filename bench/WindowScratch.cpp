@@ -16,8 +16,7 @@ namespace bf::bench {
 
 CWindowScratch::CWindowScratch()
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    UseOffscreenUnlessSet();
     const std::string root = MakeTempDir();
     std::error_code ec;
     if (root.empty())

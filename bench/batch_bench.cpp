@@ -2,7 +2,10 @@
 // The command-line batch over a folder of pages, beside a plain copy of the same files:
 //   (a) every file copied one by one to a new name,
 //   (b) CBatchRun::CleanInPlace over all of them in this process,
-//   (c) the real program run over all of them ("brackenfold FILE...").
+//   (c) the real program run over all of them ("brackenfold FILE..."),
+//   (d) the command-line run (RunCommandLine) in this process, one page at a time (-j 1),
+//   (e) the same with as many pages at once as the machine has processors (the default -j),
+//   (f) "cp -r" of the folder of the pages, the yardstick for (e).
 // The batch uses the level-0 tag lists shipped beside the program and the default options.
 //
 //   batch_bench                generates 5000 pages of 1 kB to 1 MB
@@ -11,6 +14,8 @@
 #include "bench/BenchUtil.h"
 
 #include "job/CBatchRun.h"
+#include "job/CommandLineRun.h"
+#include "job/CommandLineRunDetail.h"
 #include "job/TagListFiles.h"
 #include "support/Paths.h"
 
@@ -155,8 +160,22 @@ int main(int argc, char** argv)
     };
 
     const bf::CBatchRun batch = bf::CBatchRun::FromSavedSettings();
+    bf::CommandLineRequest request;
+    request.m_pages = copies;
+    request.m_verbosity = bf::Verbosity::Quiet;
+    bf::ReadSavedRunSettings(request.m_lists, request.m_options);
+    const std::string pageFolder = folder.empty() ? originals : folder, copiedFolder = scratch + "/cp-r";
+    const std::string cpCommand = "cp -r '" + pageFolder + "' '" + copiedFolder + "'";
     Timing copy{"(a) copy one by one"}, inProcess{"(b) CleanInPlace in process"}, real{"(c) brackenfold FILE..."};
+    Timing oneJob{"(d) RunCommandLine -j 1"}, allJobs{"(e) RunCommandLine default -j"}, cpR{"(f) cp -r of the folder"};
     int failed = 0, runs = 0;
+    const auto runCommandLine = [&](unsigned jobs, Timing& timing) {
+        copyAll();
+        request.m_nJobs = jobs;
+        timing.seconds =
+            std::min(timing.seconds,
+                     bf::bench::BestSeconds(1, [&] { failed += bf::RunCommandLine(request, stdout, stderr) > 1; }));
+    };
     bool programOk = true;
     copyAll(); // warms the page cache
     for (int round = 0; round < kRounds; ++round) {
@@ -171,6 +190,12 @@ int main(int argc, char** argv)
         real.seconds =
             std::min(real.seconds,
                      bf::bench::BestSeconds(1, [&] { programOk = RunProgram(program, copies, runs) && programOk; }));
+        runCommandLine(1, oneJob);
+        runCommandLine(0, allJobs);
+        fs::remove_all(copiedFolder);
+        cpR.seconds =
+            std::min(cpR.seconds, bf::bench::BestSeconds(1, [&] { failed += std::system(cpCommand.c_str()) != 0; }));
+        fs::remove_all(copiedFolder);
     }
 
     const double files = static_cast<double>(sources.size()), mb = bytes / 1e6;
@@ -179,6 +204,11 @@ int main(int argc, char** argv)
     Report(copy, files, mb, 0);
     Report(inProcess, files, mb, copy.seconds);
     Report(real, files, mb, copy.seconds);
+    Report(oneJob, files, mb, copy.seconds);
+    Report(allJobs, files, mb, copy.seconds);
+    Report(cpR, files, mb, copy.seconds);
+    std::printf("default -j: %u pages at once; %.2f x cp -r, %.2f x -j 1\n", bf::JobsFor(request),
+                allJobs.seconds / cpR.seconds, allJobs.seconds / oneJob.seconds);
     std::printf("files the batch could not clean: %d; program runs per batch: %d%s\n", failed, runs,
                 programOk ? "" : "; the program failed");
     fs::remove_all(scratch);

@@ -15,7 +15,6 @@
 #include <QComboBox>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -47,10 +46,7 @@ struct CountingWalker : bf::CFolderWalker
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string home = bf::bench::MakeTempDir();
-    setenv("BRACKENFOLD_HOME", home.c_str(), 1);
+    const std::string home = bf::bench::MakeWindowHome();
     QApplication app(argc, argv);
     const std::string folder = argc > 1 ? std::string(argv[1]) : MakeTree(home + "/site");
 

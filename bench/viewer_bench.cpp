@@ -18,7 +18,6 @@
 #include <QWindow>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -42,10 +41,7 @@ void WaitUntilShown(QWidget* w)
 
 int main(int argc, char** argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string home = bf::bench::MakeTempDir();
-    setenv("BRACKENFOLD_HOME", home.c_str(), 1);
+    const std::string home = bf::bench::MakeWindowHome();
     bf::ui::CHtml_ie::PrepareApplication();
     QApplication app(argc, argv);
 

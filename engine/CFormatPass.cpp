@@ -7,12 +7,11 @@
 namespace bf {
 
 CFormatPass::CFormatPass(const CTagIndex& index, const Settings& settings, CResultSink& sink)
-    : m_state(index, sink), m_machine(MachineFor(settings.lanes, settings.encoding))
+    : m_state(index, settings.encoding, sink), m_machine(MachineFor(settings.lanes, settings.encoding))
 {
     m_state.upperCaseTags = settings.options.m_bUpper;
     m_state.indent = settings.options.Indent();
     m_state.crlf = settings.crlf;
-    m_state.encoding = settings.encoding;
     m_state.block = sink.First();
 }
 

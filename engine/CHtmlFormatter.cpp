@@ -269,6 +269,12 @@ bool CHtmlFormatter::Clean(int src, std::int64_t sourceSize, int dst, std::int64
     return true;
 }
 
+bool CHtmlFormatter::ReformatStream(CPageSource& source, std::int64_t size, CResultSink& sink,
+                                    const CleanOptions& options) const
+{
+    return RunPass(m_index, source, size, options, sink, 0);
+}
+
 bool CHtmlFormatter::FormatBytes(std::string_view source, std::string& result, const CleanOptions& options,
                                  std::size_t chunk, ScanLanes lanes) const
 {

@@ -15,6 +15,9 @@
 
 namespace bf {
 
+class CPageSource;
+class CResultSink;
+
 /// The cleaning engine: rewrites one HTML page in a single forward pass over its bytes,
 /// breaking lines and indenting around the tags of its lists. One object serves any number of
 /// files in turn, on one thread at a time; a call changes nothing in it.
@@ -56,6 +59,12 @@ public:
     /// caller to discard. errno as for Reformat.
     bool ReformatInto(const char* sourcePath, int resultFd, std::int64_t* sourceSize, std::int64_t* resultSize,
                       const CleanOptions& options) const;
+
+    /// The same pass from a source of the caller's into a sink of the caller's (a pipe, a sink that
+    /// compares as it takes). `size` bounds what is read: a source of unknown length is given a
+    /// size past its end and ends the page by bringing `remaining` to 0, once at least the examined
+    /// start of the page (kSniffPrefixBytes + 1 bytes) was read. errno as for Reformat.
+    bool ReformatStream(CPageSource& source, std::int64_t size, CResultSink& sink, const CleanOptions& options) const;
 
     /// The same pass over bytes in memory. `chunk` (0: all at once) hands the pass its input in
     /// pieces of at most that many bytes, as a file read would; `lanes` chooses the instruction

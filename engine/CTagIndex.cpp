@@ -38,6 +38,19 @@ std::uint8_t TraitsOf(std::string_view name, std::uint8_t member)
     return traits;
 }
 
+/// The most names placed in their home cells: the cells of 32 bytes take at most 32 times as
+/// many bytes as the names.
+constexpr std::size_t kMostPlacedNames = 256;
+
+/// The multipliers of the hash to try, one after another: odd, with their bits well mixed.
+std::uint64_t Multiplier(std::uint64_t n)
+{
+    std::uint64_t z = (n + 1) * 0x9E3779B97F4A7C15ull; // SplitMix64
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return (z ^ (z >> 31)) | 1;
+}
+
 } // namespace
 
 ShortName CTagIndex::KeyOf(std::string_view folded)
@@ -51,7 +64,7 @@ ShortName CTagIndex::KeyOf(std::string_view folded)
 CTagIndex::Slot& CTagIndex::SlotFor(Table& table, const std::string& folded)
 {
     const ShortName key = KeyOf(folded);
-    for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
+    for (std::size_t i = Hash(table, key);; i = (i + 1) & table.mask) {
         Slot& slot = table.cells[i];
         if (slot.key.size == 0) {
             slot.key = key;
@@ -73,12 +86,14 @@ void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block
     std::size_t names = block.Entries().size(); // the closing tags of the block tags too
     for (const auto& [list, member] : lists)
         names += list->Entries().size();
-    std::size_t cells = 16;
-    while (cells < names * 4) // at most a quarter full: probes stay short, a cell stays free
-        cells *= 2;
-    table.cells.assign(cells, Slot());
+    unsigned bits = 4;
+    while ((std::size_t{1} << bits) < names * 4) // at most a quarter full: probes stay short, a cell stays free
+        ++bits;
+    table.cells.assign(std::size_t{1} << bits, Slot());
     table.arena.clear();
-    table.mask = cells - 1;
+    table.mask = table.cells.size() - 1;
+    table.shift = 64 - bits;
+    table.multiplier = Multiplier(0);
     table.longest = 0;
     // The cells gather which lists hold each name first, in their traits; then the traits are
     // worked out. The "/" is a single byte in every encoding, so it folds on its own.
@@ -94,6 +109,45 @@ void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block
     for (Slot& slot : table.cells) {
         if (slot.key.size != 0)
             slot.traits = TraitsOf(std::string_view(table.arena).substr(slot.offset, slot.key.size), slot.traits);
+    }
+    PlaceDirectly(table);
+}
+
+void CTagIndex::PlaceDirectly(Table& table)
+{
+    table.homes.clear();
+    std::vector<const Slot*> names;
+    for (const Slot& slot : table.cells) {
+        if (slot.key.size != 0)
+            names.push_back(&slot);
+    }
+    // Long lists would not stay in the nearest cache either way: they are probed as they are.
+    if (names.size() > kMostPlacedNames)
+        return;
+    // Eight times as many cells as names leave most multipliers free of shared cells; twice and
+    // four times as many are tried when a few dozen all fail. Two long names may share their key
+    // (their first bytes and their size): such a table is never direct. Only the cells of the
+    // names a page uses are read, so the cache holds few of them.
+    unsigned bits = 4;
+    while ((std::size_t{1} << bits) < names.size() * 8)
+        ++bits;
+    std::vector<Slot> homes;
+    for (const unsigned last = bits + 2; bits <= last; ++bits) {
+        table.homeShift = 64 - bits;
+        for (std::uint64_t attempt = 0; attempt < 64; ++attempt) {
+            table.homeMultiplier = Multiplier(attempt);
+            homes.assign(std::size_t{1} << bits, Slot());
+            bool clash = false;
+            for (std::size_t i = 0; i < names.size() && !clash; ++i) {
+                Slot& cell = homes[Hash(names[i]->key.Caseless(), table.homeMultiplier, table.homeShift)];
+                clash = cell.key.size != 0;
+                cell = *names[i];
+            }
+            if (!clash) {
+                table.homes = std::move(homes);
+                return;
+            }
+        }
     }
 }
 
@@ -118,7 +172,7 @@ std::uint8_t CTagIndex::Find(const Table& table, std::string_view folded)
     const ShortName key = KeyOf(folded);
     if (folded.size() <= ShortName::kMaxBytes)
         return Probe(table, key);
-    for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
+    for (std::size_t i = Hash(table, key);; i = (i + 1) & table.mask) {
         const Slot& slot = table.cells[i];
         if (slot.key.size == 0)
             return 0;

@@ -46,14 +46,13 @@ public:
         return TraitsOfLong(name, enc);
     }
 
+    class ShortNames;
+
     /// The same for a short name already folded byte by byte: ASCII, or read as UTF-8.
-    std::uint8_t Traits(const ShortName& folded, PageEncoding enc) const
-    {
-        const Table& table = m_tables[m_tableOf[static_cast<std::size_t>(enc)]];
-        if (folded.size == 0 || folded.size > table.longest)
-            return 0;
-        return Probe(table, folded);
-    }
+    std::uint8_t Traits(const ShortName& folded, PageEncoding enc) const;
+
+    /// The short names' table of `enc`, for a loop to keep at hand.
+    ShortNames ShortNamesOf(PageEncoding enc) const;
 
 private:
     /// A folded name, of which the first 16 bytes are the key (size 0: a free slot); the whole
@@ -71,18 +70,67 @@ private:
         std::string arena;
         std::size_t mask = 0;
         std::size_t longest = 0;
+        std::uint64_t multiplier = 0x9E3779B97F4A7C15ull; ///< of the hash
+        unsigned shift = 60;                              ///< 64 less the bits of a cell's number
+        // The same names placed so that a short one takes one probe: each in the cell its hash
+        // names under a multiplier found by trial; empty when no multiplier was found.
+        std::vector<Slot> homes;
+        std::uint64_t homeMultiplier = 0;
+        unsigned homeShift = 63;
     };
 
-    static std::size_t Hash(const ShortName& key)
+    /// The cell where `key` goes first: the hash's top bits, of the key's bytes without their
+    /// bit 0x20 (ShortName::Caseless), so that the page's name need not be folded first. Its two
+    /// products are taken side by side, as the tag's rules wait for the answer. The size only
+    /// tells apart names that end in zero bytes, which may then share their cell.
+    static std::size_t Hash(const ShortName& caseless, std::uint64_t multiplier, unsigned shift)
     {
-        const std::uint64_t h = (key.lo * 0x9E3779B97F4A7C15ull) ^ (key.hi * 0xC2B2AE3D27D4EB4Full) ^ key.size;
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        return static_cast<std::size_t>(((caseless.lo * multiplier) ^ (caseless.hi * 0xC2B2AE3D27D4EB4Full)) >> shift);
+    }
+    static std::size_t Hash(const Table& table, const ShortName& key)
+    {
+        return Hash(key.Caseless(), table.multiplier, table.shift);
     }
 
+public:
+    /// What a probe of short names needs of one table, as values: a loop keeps them in registers
+    /// instead of loading them through the index for every name.
+    class ShortNames
+    {
+    public:
+        /// `caseless`: the same name's ShortName::Caseless.
+        std::uint8_t Traits(const ShortName& folded, const ShortName& caseless) const
+        {
+            if (m_homes == nullptr) [[unlikely]]
+                return Probe(*m_table, folded);
+            // One probe and no branch: whether a name is listed follows no pattern. A free cell's
+            // key has size 0, which no name has.
+            const Slot& slot = m_homes[Hash(caseless, m_multiplier, m_shift)];
+            const bool same =
+                ((slot.key.lo ^ folded.lo) | (slot.key.hi ^ folded.hi) | (slot.key.size ^ folded.size)) == 0;
+            return static_cast<std::uint8_t>(slot.traits & (0u - static_cast<unsigned>(same)));
+        }
+
+    private:
+        friend class CTagIndex;
+        explicit ShortNames(const Table& table)
+            : m_table(&table), m_homes(table.homes.empty() ? nullptr : table.homes.data()),
+              m_multiplier(table.homeMultiplier), m_shift(table.homeShift)
+        {}
+
+        const Table* m_table;
+        const Slot* m_homes; ///< null: the table is probed cell after cell
+        std::uint64_t m_multiplier;
+        unsigned m_shift;
+    };
+
+private:
     /// The traits of the folded name `key` of at most ShortName::kMaxBytes bytes.
     static std::uint8_t Probe(const Table& table, const ShortName& key)
     {
-        for (std::size_t i = Hash(key) & table.mask;; i = (i + 1) & table.mask) {
+        if (key.size == 0 || key.size > table.longest)
+            return 0;
+        for (std::size_t i = Hash(table, key);; i = (i + 1) & table.mask) {
             const Slot& slot = table.cells[i];
             if (slot.key == key)
                 return slot.traits;
@@ -97,6 +145,9 @@ private:
     static std::uint8_t Find(const Table& table, std::string_view folded);
     /// The slot of `folded`, added if it is not there yet.
     static Slot& SlotFor(Table& table, const std::string& folded);
+    /// Places every name of the table in its own home cell, under a multiplier found by trial,
+    /// when one is found; else the table is probed cell after cell.
+    static void PlaceDirectly(Table& table);
     static void BuildTable(Table& table, PageEncoding enc, const CTagList& block, const CTagList& fcr,
                            const CTagList& bcr, const CTagList& verbatim);
 
@@ -105,5 +156,15 @@ private:
     std::vector<Table> m_tables;
     std::array<std::size_t, 3> m_tableOf{};
 };
+
+inline CTagIndex::ShortNames CTagIndex::ShortNamesOf(PageEncoding enc) const
+{
+    return ShortNames(m_tables[m_tableOf[static_cast<std::size_t>(enc)]]);
+}
+
+inline std::uint8_t CTagIndex::Traits(const ShortName& folded, PageEncoding enc) const
+{
+    return ShortNamesOf(enc).Traits(folded, folded.Caseless());
+}
 
 } // namespace bf

@@ -13,6 +13,7 @@
 #include "engine/ShortName.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -57,6 +58,8 @@ private:
 
     /// A step writes at most this many bytes besides its run and what goes through FormatState::Put.
     static constexpr std::ptrdiff_t kStepRoom = 128;
+    /// Read in place of a name that is not loaded whole, so that the load needs no branch.
+    static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
     // A tag's steps: a line break, the indentation, "<" and a short name, then ">" and a line break.
     static_assert(2 + kMaxIndentTabs + 1 + ShortName::kMaxBytes + 1 + 2 <= kStepRoom);
     static_assert(FormatState::kSlackBytes >= 32, "a run's last block and a step's last bytes fit in the slack");
@@ -383,10 +386,10 @@ private:
             Reload(m_o);
         }
         *m_o++ = '>';
-        const bool breakAfter = !m_verbatim && (m_traits & kTagBreakAfter);
+        const bool breakAfter = !m_verbatim & ((m_traits & kTagBreakAfter) != 0);
         LineBreak(breakAfter);
-        m_needIndent = m_needIndent || breakAfter;
-        m_atLineStart = m_atLineStart || breakAfter;
+        m_needIndent = m_needIndent | breakAfter;
+        m_atLineStart = m_atLineStart | breakAfter;
         m_mode = FormatMode::Text;
         m_textSeen = false;
         m_suppressBlank = true;
@@ -396,13 +399,13 @@ private:
     [[gnu::always_inline]] void CompleteName(std::string_view name, bool inBlock)
     {
         // A short name that the encoding reads byte by byte is loaded once, for its lookup and its copy.
-        ShortName raw;
-        const bool bytewise = inBlock && name.size() <= ShortName::kMaxBytes &&
-                              ((raw = ShortName::Load(name.data(), name.size())).Ascii() || !TwoByte);
+        const bool inReach = inBlock && name.size() <= ShortName::kMaxBytes;
+        const NameBytes raw(inReach ? name.data() : kNoName.data(), inReach ? name.size() : 0);
+        const bool bytewise = inReach && (raw.Ascii() || !TwoByte);
         bool recase = true;
         if (m_verbatim) {
             // Only the awaited closing tag ends the block; other tags are content, as written.
-            recase = bytewise && m_s.awaitedKey.size != 0 ? raw.Recased<true>() == m_s.awaitedKey
+            recase = bytewise && m_s.awaitedKey.size != 0 ? raw.Folded() == m_s.awaitedKey
                                                           : TagNamesEqual(name, m_s.awaitedEndTag, Enc);
             if (recase) {
                 m_verbatim = false;
@@ -413,21 +416,25 @@ private:
             }
             m_mode = FormatMode::Tag;
         } else {
-            m_traits = bytewise ? m_s.index.Traits(raw.Recased<true>(), Enc) : m_s.index.Traits(name, Enc);
+            m_traits = bytewise ? m_s.names.Traits(raw.Folded(), raw.Caseless()) : m_s.index.Traits(name, Enc);
             // The traits of the next tag are hard to guess: these rules take no branches.
-            const bool breakBefore = (m_traits & kTagBreakBefore) && !m_atLineStart;
+            const bool breakBefore = ((m_traits & kTagBreakBefore) != 0) & !m_atLineStart;
             LineBreak(breakBefore);
-            m_needIndent = m_needIndent || breakBefore;
+            m_needIndent = m_needIndent | breakBefore;
             m_depth -= (m_traits & kTagCloses) ? 1 : 0;
             Indent(m_needIndent);
             m_depth += (m_traits & kTagOpens) ? 1 : 0;
-            if (m_traits & kTagVerbatim)
-                AwaitEndTag(name);
-            m_mode = name.size() == 1 && name[0] == '!' ? FormatMode::Comment : FormatMode::Tag;
+            if (m_traits & kTagVerbatim) {
+                m_verbatim = true;
+                AwaitEndTag(m_s, name);
+            }
+            m_mode = ((name.size() == 1) & (name[0] == '!')) ? FormatMode::Comment : FormatMode::Tag;
         }
         if (bytewise && m_s.pending.empty()) {
             *m_o = '<';
-            (!recase ? raw : m_upper ? raw.Recased<true>() : raw.Recased<false>()).Store(m_o + 1);
+            raw.Store(m_o + 1, !recase   ? NameBytes::Case::AsWritten
+                               : m_upper ? NameBytes::Case::Upper
+                                         : NameBytes::Case::Lower);
             m_o += 1 + name.size();
         } else {
             Reload(m_s.PutTagOpen(m_o, name, recase));
@@ -435,15 +442,15 @@ private:
         m_suppressBlank = m_needIndent = m_atLineStart = false;
     }
 
-    /// A verbatim block begins: its content runs up to "/" and the name, as written here.
-    void AwaitEndTag(std::string_view name)
+    /// A verbatim block begins: its content runs up to "/" and the name, as written here. Static,
+    /// as every function of the machine that is not inlined: the machine's state stays in registers.
+    static void AwaitEndTag(FormatState& s, std::string_view name)
     {
-        m_verbatim = true;
-        std::string& awaited = m_s.awaitedEndTag;
+        std::string& awaited = s.awaitedEndTag;
         awaited.assign(1, '/').append(name);
         // Short names that fold byte by byte are compared by their folded words.
         const ShortName key = ShortName::Copy(awaited.data(), std::min(awaited.size(), ShortName::kMaxBytes));
-        m_s.awaitedKey =
+        s.awaitedKey =
             awaited.size() <= ShortName::kMaxBytes && (key.Ascii() || !TwoByte) ? key.Recased<true>() : ShortName{};
     }
 
@@ -475,10 +482,12 @@ private:
     template <class Stops, bool Squeeze>
     [[gnu::always_inline]] const std::uint8_t* CopyChars(const std::uint8_t* p, bool& blank)
     {
+        if constexpr (!TwoByte)
+            return Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, false, blank);
+        p = Scan::template CopyTwoByteRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, Enc == PageEncoding::ShiftJis,
+                                                          blank);
         for (;;) {
-            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, TwoByte, blank);
-            if constexpr (!TwoByte)
-                return p;
+            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, true, blank);
             const std::uint8_t* const from = p;
             while (p < m_end && *p >= 0x80 && m_runLimit - m_o >= 2) {
                 const std::size_t n = CharLengthAt(p, m_end, Enc);
@@ -510,14 +519,14 @@ private:
     [[gnu::always_inline]] void LineBreak(bool wanted = true)
     {
         std::memcpy(m_o, &m_lineEnd, 2);
-        m_o += wanted ? m_lineEndSize : 0;
+        m_o += m_lineEndSize * static_cast<std::size_t>(wanted);
     }
 
     /// The indentation copies all of the bound's tabs and keeps as many as are due.
     [[gnu::always_inline]] void Indent(bool wanted = true)
     {
         std::memcpy(m_o, kIndentTabs.data(), kMaxIndentTabs);
-        m_o += wanted && m_indent ? IndentTabsFor(m_depth) : 0;
+        m_o += IndentTabsFor(m_depth) * static_cast<std::size_t>(wanted & m_indent);
     }
 
     FormatState& m_s;

@@ -17,12 +17,7 @@
 
 #if defined(__x86_64__)
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+BF_BEGIN_AVX2
 
 // The scanner and the machine are templates: compiled here for AVX2.
 #include "engine/ByteScanner.h"
@@ -37,11 +32,7 @@ FormatMachineRun Avx2FormatMachine(PageEncoding encoding)
 
 } // namespace bf
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+BF_END_AVX2
 
 #else
 

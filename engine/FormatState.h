@@ -29,8 +29,9 @@ enum class FormatMode : std::uint8_t
 /// machine (FormatMachine.h) works on a copy of the flags and writes them back when it returns.
 struct FormatState
 {
-    FormatState(const CTagIndex& tagIndex, CResultSink& resultSink)
-        : index(tagIndex), sink(resultSink), blockBytes(resultSink.BlockBytes())
+    FormatState(const CTagIndex& tagIndex, PageEncoding pageEncoding, CResultSink& resultSink)
+        : index(tagIndex), names(tagIndex.ShortNamesOf(pageEncoding)), sink(resultSink),
+          blockBytes(resultSink.BlockBytes()), encoding(pageEncoding)
     {}
 
     /// Copies `size` bytes to the result through the sink's blocks, from the write position `o`
@@ -44,12 +45,13 @@ struct FormatState
     static constexpr std::size_t kSlackBytes = CResultSink::kSlackBytes;
 
     const CTagIndex& index;
+    const CTagIndex::ShortNames names; ///< the index's short names for the page's encoding
     CResultSink& sink;
     const std::size_t blockBytes; ///< the sink's
     bool upperCaseTags = false;
     bool indent = true;
     bool crlf = false;
-    PageEncoding encoding = PageEncoding::TwoByte;
+    const PageEncoding encoding;
 
     char* block = nullptr; ///< the sink's block being filled
     std::size_t used = 0;  ///< bytes of it written

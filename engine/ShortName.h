@@ -45,26 +45,51 @@ struct ShortName
     /// No byte from 0x80 up: every byte is a character of its own in every encoding.
     bool Ascii() const { return ((lo | hi) & kHighBits) == 0; }
 
+    /// Every byte without its bit 0x20: the same for two names that are equal without regard to
+    /// the case of their ASCII letters (and for some others).
+    ShortName Caseless() const { return {lo & ~kCaseBits, hi & ~kCaseBits, size}; }
+
     /// Small ASCII letters in capitals (`Upper`), or capitals in small letters; every other byte
     /// as it is.
     template <bool Upper>
     ShortName Recased() const
     {
 #if defined(__SSE2__)
-        // A byte with 0x20 set is a letter exactly when it lies from "a" to "z". Signed compares:
-        // bytes from 0x80 up are below every letter.
         const __m128i v = _mm_set_epi64x(static_cast<long long>(hi), static_cast<long long>(lo));
-        const __m128i small = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        const __m128i letters =
-            _mm_and_si128(_mm_cmpgt_epi8(small, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(small, _mm_set1_epi8('z' + 1)));
-        const __m128i caseBit = _mm_and_si128(letters, _mm_set1_epi8(0x20));
-        const __m128i r = Upper ? _mm_andnot_si128(caseBit, v) : _mm_or_si128(v, caseBit);
-        return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(r)),
-                static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(r, r))), size};
+        return Words(Upper ? _mm_andnot_si128(CaseBits(v), v) : _mm_or_si128(v, CaseBits(v)), size);
 #else
         return {Recase<Upper>(lo), Recase<Upper>(hi), size};
 #endif
     }
+
+#if defined(__SSE2__)
+    /// 0x20 in every byte of `v` that is an ASCII letter, of either case.
+    static __m128i CaseBits(__m128i v)
+    {
+        // A byte with 0x20 set is a letter exactly when it lies from "a" to "z". Signed compares:
+        // bytes from 0x80 up are below every letter.
+        const __m128i small = _mm_or_si128(v, _mm_set1_epi8(0x20));
+        const __m128i letters =
+            _mm_and_si128(_mm_cmpgt_epi8(small, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(small, _mm_set1_epi8('z' + 1)));
+        return _mm_and_si128(letters, _mm_set1_epi8(0x20));
+    }
+
+    /// The name of `size` bytes held in `v`, zero past its end.
+    static ShortName Words(__m128i v, std::size_t size)
+    {
+        return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)),
+                static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v))),
+                static_cast<std::uint32_t>(size)};
+    }
+
+    /// The first `size` bytes (at most kMaxBytes) at `block`, of which kMaxBytes can be read, in
+    /// one vector, zero past the name's end.
+    static __m128i LoadVector(const void* block, std::size_t size)
+    {
+        return _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(block)),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSizeMask + kMaxBytes - size)));
+    }
+#endif
 
     /// Writes all kMaxBytes bytes to `out`, of which the first `size` are the name.
     void Store(char* out) const
@@ -73,14 +98,15 @@ struct ShortName
         std::memcpy(out + 8, &hi, 8);
     }
 
-private:
     static constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    static constexpr std::uint64_t kCaseBits = 0x2020202020202020ull;
     static constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     /// 16 bytes 0xFF, then 16 bytes 0: the 8 bytes from `kSizeMask + 16 - n` keep the first n.
     static constexpr unsigned char kSizeMask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,
                                                     0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
 
+private:
     static std::uint64_t Load8(const unsigned char* p)
     {
         std::uint64_t x;
@@ -98,6 +124,87 @@ private:
         const std::uint64_t pastLast = low7 + kOnes * static_cast<std::uint8_t>(0x80 - first - 26);
         return x ^ ((atLeastFirst & ~pastLast & ~x & kHighBits) >> 2);
     }
+};
+
+/// A short name loaded once from the page for everything a tag does with it: whether it folds
+/// byte by byte, its folded key for the lookup, and its copy in the result in either case or as
+/// written. Where SSE2 is there the bytes and their case bits stay in vectors, and the copies
+/// are stored from them.
+class NameBytes
+{
+public:
+    /// The first `size` bytes (at most ShortName::kMaxBytes) at `block`, of which
+    /// ShortName::kMaxBytes can be read.
+    NameBytes(const void* block, std::size_t size)
+#if defined(__SSE2__)
+        : m_v(ShortName::LoadVector(block, size)), m_case(ShortName::CaseBits(m_v)), m_size(size)
+#else
+        : m_name(ShortName::Load(block, size))
+#endif
+    {}
+
+    /// No byte from 0x80 up: every byte is a character of its own in every encoding.
+    bool Ascii() const
+    {
+#if defined(__SSE2__)
+        return _mm_movemask_epi8(m_v) == 0;
+#else
+        return m_name.Ascii();
+#endif
+    }
+
+    /// In capitals, as the tag index keys names.
+    ShortName Folded() const
+    {
+#if defined(__SSE2__)
+        return ShortName::Words(_mm_andnot_si128(m_case, m_v), m_size);
+#else
+        return m_name.Recased<true>();
+#endif
+    }
+
+    /// ShortName::Caseless of the name, taken from its bytes as loaded: no need to wait for
+    /// their folding.
+    ShortName Caseless() const
+    {
+#if defined(__SSE2__)
+        return ShortName::Words(_mm_andnot_si128(_mm_set1_epi8(0x20), m_v), m_size);
+#else
+        return m_name.Caseless();
+#endif
+    }
+
+    enum class Case : std::uint8_t
+    {
+        AsWritten,
+        Upper,
+        Lower,
+    };
+
+    /// Writes all ShortName::kMaxBytes bytes to `out`, of which the first are the name in `c`.
+    void Store(char* out, Case c) const
+    {
+#if defined(__SSE2__)
+        const __m128i v = c == Case::AsWritten ? m_v
+                          : c == Case::Upper   ? _mm_andnot_si128(m_case, m_v)
+                                               : _mm_or_si128(m_v, m_case);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
+#else
+        (c == Case::AsWritten ? m_name
+         : c == Case::Upper ? m_name.Recased<true>()
+                            : m_name.Recased<false>())
+            .Store(out);
+#endif
+    }
+
+private:
+#if defined(__SSE2__)
+    __m128i m_v;
+    __m128i m_case; ///< 0x20 in every byte that is an ASCII letter
+    std::size_t m_size;
+#else
+    ShortName m_name;
+#endif
 };
 
 } // namespace bf

@@ -75,6 +75,22 @@ std::string OwnerOf(const struct stat& file)
 
 } // namespace
 
+std::string ReasonOfError(int error)
+{
+    switch (error) {
+    case ENODATA:
+        return "the file changed while it was read";
+    case ESTALE:
+        return "the file changed while it was cleaned; it is left as it now is";
+    case EILSEQ:
+        return "the file ends inside a two-byte character";
+    case EINVAL:
+        return "not a regular file";
+    default:
+        return std::strerror(error);
+    }
+}
+
 std::string WhyNotWritten(int error, const std::string& source, const std::string& result)
 {
     const std::string resultName = "its result " + NameIn(result);

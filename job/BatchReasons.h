@@ -9,6 +9,10 @@ namespace bf {
 // the page, or its result `result`. Both look at the files as they are after the failure. Empty
 // where the error's own text says it (the page's content, a change while it was cleaned).
 
+/// An error's own text for a page left as it is: the engine's codes (the page changed or ends
+/// inside a two-byte character) in words, else the system's text.
+std::string ReasonOfError(int error);
+
 /// Why `source` could not be cleaned into `result` (the errno of writing it): what stands in the
 /// result's way, or whether the page could not be read or its result not written.
 std::string WhyNotWritten(int error, const std::string& source, const std::string& result);

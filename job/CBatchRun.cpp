@@ -21,26 +21,10 @@ namespace bf {
 
 namespace {
 
-std::string ReasonOf(int error)
-{
-    switch (error) {
-    case ENODATA:
-        return "the file changed while it was read";
-    case ESTALE:
-        return "the file changed while it was cleaned; it is left as it now is";
-    case EILSEQ:
-        return "the file ends inside a two-byte character";
-    case EINVAL:
-        return "not a regular file";
-    default:
-        return std::strerror(error);
-    }
-}
-
 /// `why`, or the error's own text where `why` leaves it to that.
 std::string ReasonOr(std::string why, int error)
 {
-    return why.empty() ? ReasonOf(error) : why;
+    return why.empty() ? ReasonOfError(error) : why;
 }
 
 /// The real path of the file that `path` names, so that a link is cleaned through and kept.
@@ -57,16 +41,20 @@ CBatchRun::CBatchRun(const TagListTexts& texts, const CleanOptions& options) : m
     m_formatter.SetTagLists(texts);
 }
 
-CBatchRun CBatchRun::FromSavedSettings()
+void ReadSavedRunSettings(TagListTexts& lists, CleanOptions& options)
 {
-    AppSettings settings;
-    const std::string path = SettingsFilePath(kSettingsFileName);
-    if (!path.empty())
-        ReadSettingsFile(path, settings);
-    CleanOptions options;
+    const AppSettings settings = ReadSavedSettings();
     options.m_bUpper = settings.m_bUpper;
     options.m_bNoTab = settings.m_bNoTab;
-    return CBatchRun(LoadTagLists(settings.m_nLevel), options);
+    lists = LoadTagLists(settings.m_nLevel);
+}
+
+CBatchRun CBatchRun::FromSavedSettings()
+{
+    TagListTexts lists;
+    CleanOptions options;
+    ReadSavedRunSettings(lists, options);
+    return CBatchRun(lists, options);
 }
 
 BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
@@ -74,7 +62,7 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
     BatchFileOutcome outcome;
     const std::string source = ResolvedPath(path);
     if (source.empty()) {
-        outcome.m_strReason = ReasonOf(errno);
+        outcome.m_strReason = ReasonOfError(errno);
         return outcome;
     }
     const std::string result = ResultPathOf(source);
@@ -86,12 +74,17 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
     // that save to the rename, which therefore does not happen then (ESTALE).
     const std::optional<PageState> before = PageStateOf(source);
     if (!before) {
-        outcome.m_strReason = ReasonOf(errno);
+        outcome.m_strReason = ReasonOfError(errno);
         return outcome;
     }
-    if (!WriteResultFile(m_formatter, source, result, m_options, &outcome.m_nBefore, &outcome.m_nAfter)) {
+    bool unchanged = false;
+    if (!WriteResultFile(m_formatter, source, result, m_options, &outcome.m_nBefore, &outcome.m_nAfter, &unchanged)) {
         const int error = errno;
         outcome.m_strReason = ReasonOr(WhyNotWritten(error, source, result), error);
+        return outcome;
+    }
+    if (unchanged) {
+        outcome.m_bCleaned = outcome.m_bUnchanged = true;
         return outcome;
     }
     if (!PutResultInPlace(source, result, before)) {

@@ -14,10 +14,15 @@ namespace bf {
 struct BatchFileOutcome
 {
     bool m_bCleaned = false;
-    std::string m_strReason; ///< why not, when not
+    bool m_bUnchanged = false; ///< cleaned, and the result equals the page: the page was left alone
+    std::string m_strReason;   ///< why not, when not
     std::int64_t m_nBefore = 0;
     std::int64_t m_nAfter = 0;
 };
+
+/// The lists and options of the saved settings: the options and level of "Brackenfold.ini" and
+/// the tag lists of that level.
+void ReadSavedRunSettings(TagListTexts& lists, CleanOptions& options);
 
 /// Cleans files in place, one after another, with one engine set up once: each file is cleaned
 /// into its result, and only a complete result replaces it, in one atomic rename. A file that
@@ -32,8 +37,13 @@ public:
     static CBatchRun FromSavedSettings();
 
     /// Cleans `path` in place. A symbolic link is followed: the file it points to is cleaned and
-    /// the link stays a link.
+    /// the link stays a link. A page whose result equals it byte for byte is not rewritten: its
+    /// inode, times and links stay, and its result goes.
     BatchFileOutcome CleanInPlace(const std::string& path) const;
+
+    /// The engine it cleans with: serves one thread at a time.
+    const CHtmlFormatter& Formatter() const { return m_formatter; }
+    const CleanOptions& Options() const { return m_options; }
 
 private:
     CHtmlFormatter m_formatter;

@@ -31,7 +31,13 @@ class DirCloser
 {
 public:
     explicit DirCloser(DIR* dir) : m_dir(dir) {}
-    ~DirCloser() { ::closedir(m_dir); }
+    // Keeps errno: a failed listing reports its own error, not the close's.
+    ~DirCloser()
+    {
+        const int error = errno;
+        ::closedir(m_dir);
+        errno = error;
+    }
     DirCloser(const DirCloser&) = delete;
     DirCloser& operator=(const DirCloser&) = delete;
 
@@ -71,7 +77,7 @@ bool CFolderWalker::Visit(const std::string& path, const std::string& rel)
     }
 
     std::vector<std::string> names;
-    if (!ListFolder(path, names))
+    if (!ListFolder(path, names) && !OnListingFailed(path, errno))
         return false;
     for (const std::string& name : names) {
         const std::string entryRel = rel.empty() ? name : NormalizedPath(rel + PathSeparator() + name);
@@ -95,6 +101,7 @@ bool CFolderWalker::Visit(const std::string& path, const std::string& rel)
 
 bool CFolderWalker::ListFolder(const std::string& path, std::vector<std::string>& names) const
 {
+    // On failure errno says why, for OnListingFailed.
     // The whole listing is read and closed before any entry is visited, so however deep the tree,
     // only one folder is open at a time.
     DIR* dir = ::opendir(path.c_str());
@@ -182,6 +189,11 @@ bool CFolderWalker::OnFile(const std::string&, const std::string&, const FileSta
 bool CFolderWalker::OnFile(const std::string&, const FileStatus&, int)
 {
     return true;
+}
+
+bool CFolderWalker::OnListingFailed(const std::string&, int)
+{
+    return false;
 }
 
 } // namespace bf

@@ -32,7 +32,8 @@ public:
     /// otherwise a shell wildcard) and opening subfolders when `recurse` is on; `user` is handed
     /// unchanged to every handler. A root that names a file raises one file event for it. False
     /// when a handler stopped the walk, the root is missing, or a folder could not be listed or
-    /// its listing could not be read to the end; the events raised until then stand.
+    /// its listing could not be read to the end (unless OnListingFailed lets the walk go on); the
+    /// events raised until then stand.
     bool Walk(const std::string& root, const std::string& pattern, bool recurse, int user);
 
     virtual bool OnFolderEnter(const std::string& full, const std::string& name, const std::string& rel,
@@ -49,6 +50,11 @@ public:
                         const FileStatus& status, int user);
     virtual bool OnFile(const std::string& name, const std::string& rel, const FileStatus& status, int user);
     virtual bool OnFile(const std::string& full, const FileStatus& status, int user);
+
+    /// A folder of the walk (the root included) that could not be listed, or whose listing could
+    /// not be read to its end, with the error. The walk stops there unless this returns true: it
+    /// then goes on as if the folder held only the entries read before the error. Stops by default.
+    virtual bool OnListingFailed(const std::string& full, int error);
 
 private:
     enum class Event

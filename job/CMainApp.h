@@ -11,14 +11,17 @@ enum ExitStatus : int
     kExitUsage = 2
 };
 
-/// The program as a whole: with files named it runs the batch (no window, no display needed),
-/// it answers --help and --version, and with no file it runs the window when there is a display
-/// to show it on (else it prints its usage and exits with kExitUsage).
+/// The program as a whole: it parses the command line (ParseCommandLine); with files named it
+/// cleans them (RunCommandLine: no window, no display needed), it answers --help and --version,
+/// and with no argument, or --window, it runs the window when there is a display to show it on
+/// (else it prints its usage, or for --window why not, and exits with kExitUsage).
 class CMainApp
 {
 public:
-    /// Runs the desktop window; returns the exit status. Set by the program when it has one.
-    using WindowRunner = int (*)(int argc, char** argv);
+    /// Runs the desktop window, on `folder` as if chosen in the folder box when it is not null;
+    /// returns the exit status. Set by the program when it has one. `argv` holds the program's
+    /// name only: the window takes no argument of the command line.
+    using WindowRunner = int (*)(int argc, char** argv, const char* folder);
 
     explicit CMainApp(WindowRunner window = nullptr) : m_window(window) {}
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "job/ResultWrite.h"
 
+#include "job/PagePass.h"
 #include "job/ResultFiles.h"
 
 #include <atomic>
@@ -24,11 +25,25 @@ enum class Outcome
     NoNamelessFiles
 };
 
-/// Writes the result into a nameless file of the result's folder and links it in when whole.
-Outcome WriteNameless(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                      const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize)
+/// With `unchanged` asked for: whether the result written on `fd` holds the bytes of `source`.
+bool SetUnchanged(bool* unchanged, int fd, const std::string& source, std::int64_t sourceSize, std::int64_t resultSize)
 {
-    const int fd = ::open(FolderToOpen(result).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (!unchanged || sourceSize != resultSize)
+        return false;
+    std::int64_t size = 0;
+    const detail::UniqueFd page = OpenPage(source, size);
+    bool same = false;
+    *unchanged = page.IsOpen() && SameFileBytes(page.Get(), fd, same) && same;
+    return *unchanged;
+}
+
+/// Writes the result into a nameless file of the result's folder and links it in when whole;
+/// one equal to its source is dropped instead, when `unchanged` asks.
+Outcome WriteNameless(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
+                      const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize, bool existed,
+                      bool* unchanged)
+{
+    const int fd = ::open(FolderToOpen(result).c_str(), O_TMPFILE | (unchanged ? O_RDWR : O_WRONLY) | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Outcome::NoNamelessFiles : Outcome::Failed;
     if (!formatter.ReformatInto(source.c_str(), fd, sourceSize, resultSize, options)) {
@@ -37,9 +52,14 @@ Outcome WriteNameless(const CHtmlFormatter& formatter, const std::string& source
         errno = error;
         return Outcome::Failed;
     }
+    if (SetUnchanged(unchanged, fd, source, *sourceSize, *resultSize)) {
+        ::close(fd); // and the file with no name is gone
+        return Outcome::Written;
+    }
     // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH. The older result goes first:
-    // a link never replaces a name.
-    ::unlink(result.c_str());
+    // a link never replaces a name. (Only one seen there: unlinking takes the folder's lock.)
+    if (existed)
+        ::unlink(result.c_str());
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, result.c_str(), AT_SYMLINK_FOLLOW) != 0) {
         const int error = errno;
@@ -91,7 +111,8 @@ int CreatePartialFile(const std::string& result, std::string& partial)
 
 /// Writes the result into a partial file of its own and renames it into place when whole.
 bool WriteThroughPartialFile(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                             const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize)
+                             const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize,
+                             bool* unchanged)
 {
     std::string partial;
     const int fd = CreatePartialFile(result, partial);
@@ -103,6 +124,14 @@ bool WriteThroughPartialFile(const CHtmlFormatter& formatter, const std::string&
     if (::close(fd) != 0 && ok) {
         ok = false;
         error = errno;
+    }
+    if (ok && unchanged) {
+        std::int64_t size = 0;
+        const detail::UniqueFd written = OpenPage(partial, size);
+        if (written.IsOpen() && SetUnchanged(unchanged, written.Get(), source, *sourceSize, *resultSize)) {
+            ::unlink(partial.c_str());
+            return true;
+        }
     }
     if (ok && std::rename(partial.c_str(), result.c_str()) == 0)
         return true;
@@ -116,19 +145,25 @@ bool WriteThroughPartialFile(const CHtmlFormatter& formatter, const std::string&
 } // namespace
 
 bool WriteResultFile(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                     const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize)
+                     const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize, bool* unchanged)
 {
+    if (unchanged)
+        *unchanged = false;
     struct stat old;
     const bool existed = ::lstat(result.c_str(), &old) == 0;
     if (existed && !IsResultFileOf(old, source)) {
         errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    const Outcome outcome = WriteNameless(formatter, source, result, options, sourceSize, resultSize);
+    const Outcome outcome =
+        WriteNameless(formatter, source, result, options, sourceSize, resultSize, existed, unchanged);
     if (outcome == Outcome::Written ||
         (outcome == Outcome::NoNamelessFiles &&
-         WriteThroughPartialFile(formatter, source, result, options, sourceSize, resultSize)))
+         WriteThroughPartialFile(formatter, source, result, options, sourceSize, resultSize, unchanged))) {
+        if (unchanged && *unchanged && existed)
+            ::unlink(result.c_str()); // an older result does not stay beside a page that needs none
         return true;
+    }
     const int error = errno;
     if (existed)
         ::unlink(result.c_str()); // an older result must not pass for this one

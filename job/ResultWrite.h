@@ -17,8 +17,11 @@ namespace bf {
 /// which no later run lists, follows or reuses. A folder, link or other non-regular file under the
 /// result's name, or a second name of the source, is left alone and the file is not cleaned. On
 /// failure no partial file and no older result is left, and errno says why. The sizes are those
-/// the engine reports.
+/// the engine reports. With `unchanged`, a result equal to its source byte for byte is dropped
+/// before it gets a name: true is returned, `*unchanged` set, and no result, older or new, is
+/// left.
 bool WriteResultFile(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                     const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize);
+                     const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize,
+                     bool* unchanged = nullptr);
 
 } // namespace bf

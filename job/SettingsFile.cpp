@@ -127,6 +127,15 @@ void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<
     settings.m_nHeight = std::max(settings.m_nHeight, kMinSettingsHeight);
 }
 
+AppSettings ReadSavedSettings()
+{
+    AppSettings settings;
+    const std::string path = SettingsFilePath(kSettingsFileName);
+    if (!path.empty())
+        ReadSettingsFile(path, settings);
+    return settings;
+}
+
 std::vector<std::string> SettingsFileLines(const AppSettings& s)
 {
     // A folder with a line break cannot be one line: it is not remembered.

@@ -69,6 +69,10 @@ inline constexpr int kMaxLevel = 2;
 /// each key: the last line of a key given twice, in the place of its first.
 void ReadSettingsFile(std::string_view path, AppSettings& settings, std::vector<std::string>* extraLines = nullptr);
 
+/// The settings that "Brackenfold.ini" in the settings folder keeps (ReadSettingsFile), the values
+/// of a missing key where it lacks one or is missing itself.
+AppSettings ReadSavedSettings();
+
 /// The lines of a whole settings file, without line ends, in the order FOLDER, SUBFOLDER, LEVEL,
 /// UPPER, NOTAB, WIDTH, HEIGHT, VIEWSCRIPTS, RENDERSAFE; flags as "TRUE" or "FALSE", numbers in decimal. A
 /// folder that holds a line break cannot be one line: FOLDER is then written empty.

@@ -15,14 +15,6 @@ std::string LevelFileName(const char* stem, int level)
     return stem + std::to_string(level) + ".txt";
 }
 
-std::string LoadTagListFile(const std::string& name)
-{
-    const std::string path = SettingsFileToRead(name);
-    if (path.empty())
-        return {};
-    return ToCrLf(ReadTextFile(path, kMaxTagListFileBytes));
-}
-
 bool SaveTagListFile(const std::string& name, std::string_view text)
 {
     const std::string path = SettingsFileToWrite(name);
@@ -30,6 +22,22 @@ bool SaveTagListFile(const std::string& name, std::string_view text)
 }
 
 } // namespace
+
+std::optional<std::string> ReadTagListFile(std::string_view path)
+{
+    std::optional<std::string> text = ReadWholeTextFile(path, kMaxTagListFileBytes);
+    if (text)
+        *text = ToCrLf(*text);
+    return text;
+}
+
+std::string LoadTagListFile(const std::string& name)
+{
+    const std::string path = SettingsFileToRead(name);
+    if (path.empty())
+        return {};
+    return ReadTagListFile(path).value_or(std::string());
+}
 
 std::string BlockTagsFileName(int level)
 {

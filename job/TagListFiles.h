@@ -4,7 +4,9 @@
 #include "engine/TagListTexts.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace bf {
 
@@ -18,6 +20,15 @@ inline constexpr std::uint64_t kMaxTagListFileBytes = std::uint64_t{16} << 20;
 std::string BlockTagsFileName(int level);
 std::string FCrTagsFileName(int level);
 std::string BCrTagsFileName(int level);
+
+/// Reads the tag-list file at `path` as a list of the settings folder is read (see LoadTagLists):
+/// its text, or nullopt when it cannot be read (missing, unreadable, not a regular file or larger
+/// than kMaxTagListFileBytes).
+std::optional<std::string> ReadTagListFile(std::string_view path);
+
+/// The text of the tag-list file `name` of the settings folder, or its shipped copy when the
+/// folder has none (SettingsFileToRead), as LoadTagLists reads each; empty when neither can be read.
+std::string LoadTagListFile(const std::string& name);
 
 /// Reads the three files of `level` from the settings folder, each missing one from the shipped
 /// copy (SettingsFileToRead): the text cut at its first NUL byte, each line end (CR LF, LF or a

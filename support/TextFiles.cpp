@@ -30,12 +30,12 @@ std::size_t PastLineEnd(std::string_view text, std::size_t pos)
 
 } // namespace
 
-std::string ReadTextFile(std::string_view path, std::uint64_t maxBytes)
+std::optional<std::string> ReadWholeTextFile(std::string_view path, std::uint64_t maxBytes)
 {
-    return NoThrow([&] {
+    return NoThrow([&]() -> std::optional<std::string> {
         std::string bytes;
         if (ReadRegularFile(path, maxBytes, bytes) != RegularFileRead::kRead)
-            return std::string();
+            return std::nullopt;
         // The text is a C string to its users: a NUL byte in the file ends it there.
         bytes.erase(std::find(bytes.begin(), bytes.end(), '\0'), bytes.end());
         std::string text;
@@ -50,6 +50,11 @@ std::string ReadTextFile(std::string_view path, std::uint64_t maxBytes)
         }
         return text;
     });
+}
+
+std::string ReadTextFile(std::string_view path, std::uint64_t maxBytes)
+{
+    return ReadWholeTextFile(path, maxBytes).value_or(std::string());
 }
 
 bool ReadTextLine(CTextFileReader& reader, std::string_view path, std::string& line)

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +53,9 @@ private:
 /// The whole file with each line end (CR LF, LF or a lone CR) as one LF, cut at its first NUL
 /// byte; empty on failure, also when the file holds more than `maxBytes` bytes.
 std::string ReadTextFile(std::string_view path, std::uint64_t maxBytes = kMaxSettingsFileBytes);
+
+/// ReadTextFile that tells a file that cannot be read from an empty one: nullopt for the first.
+std::optional<std::string> ReadWholeTextFile(std::string_view path, std::uint64_t maxBytes = kMaxSettingsFileBytes);
 
 /// Reads the next line of `path` into `line`, without its line end (CR LF, LF or a lone CR); reads
 /// the file through `reader` on the first call (later calls ignore `path`). A last line without a

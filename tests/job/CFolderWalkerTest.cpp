@@ -2,14 +2,17 @@
 #include "job/CFolderWalker.h"
 
 #include "tests/common/ScopedTempDir.h"
+#include "tests/job/JobTestUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace bf {
@@ -345,6 +348,61 @@ TEST(CFolderWalkerTest, UnreadableFolderFailsTheWalkAfterEarlierEvents)
     EXPECT_EQ(walker.events.back(), (Seen{"enter", "locked"}));
     for (const Seen& e : walker.events)
         EXPECT_TRUE(e == (Seen{"enter", "locked"}) || e == (Seen{"file", "top.htm"})) << e.rel;
+}
+
+/// A walk that goes on past the folders it cannot list, noting them.
+class CGoingOn : public CFolderWalker
+{
+public:
+    using CFolderWalker::OnFile;
+    bool OnFile(const std::string&, const std::string&, const std::string& rel, const FileStatus&, int) override
+    {
+        files.push_back(rel);
+        return true;
+    }
+    bool OnListingFailed(const std::string& full, int error) override
+    {
+        failed.emplace_back(full, error);
+        return true;
+    }
+
+    std::vector<std::string> files;
+    std::vector<std::pair<std::string, int>> failed;
+};
+
+/// Walks the folder `context` names; 0 when the walk went past its "locked" folder as it should,
+/// else the sum of 1 (the walk failed), 2 (the files are wrong) and 4 (the failure is wrong).
+int WalkPastTheLockedFolder(void* context)
+{
+    const std::string& root = *static_cast<const std::string*>(context);
+    CGoingOn walker;
+    const bool ok = walker.Walk(root, "*", true, 0);
+    std::sort(walker.files.begin(), walker.files.end());
+    const bool filesRight = walker.files == std::vector<std::string>{"a/x.htm", "z/y.htm"};
+    const bool failureRight = walker.failed == std::vector<std::pair<std::string, int>>{{root + "/locked", EACCES}};
+    return (ok ? 0 : 1) | (filesRight ? 0 : 2) | (failureRight ? 0 : 4);
+}
+
+TEST(CFolderWalkerTest, AHandlerMayLetTheWalkGoOnPastAFolderItCannotList)
+{
+    ScopedTempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    for (const char* folder : {"a", "locked", "z"})
+        MakeFolder(dir / folder);
+    for (const char* file : {"a/x.htm", "locked/hidden.htm", "z/y.htm"})
+        WriteBytes(dir / file, "");
+    std::string root = dir.Path();
+    int status = -1;
+    if (::geteuid() == 0) {
+        // The superuser lists every folder: an ordinary user walks instead.
+        ASSERT_EQ(::chmod((dir / "locked").c_str(), 0700), 0);
+        status = test::RunAsUser(test::Nobody(), WalkPastTheLockedFolder, &root);
+    } else {
+        ASSERT_EQ(::chmod((dir / "locked").c_str(), 0), 0);
+        status = WalkPastTheLockedFolder(&root);
+        ::chmod((dir / "locked").c_str(), 0755);
+    }
+    EXPECT_EQ(status, 0);
 }
 
 TEST(CFolderWalkerTest, LinkedFoldersAreNeverOpened)

@@ -24,16 +24,11 @@ struct AppRun
 /// Runs the program in this process with `args` after its name, catching what it prints.
 AppRun RunApp(const std::vector<std::string>& args, CMainApp::WindowRunner window = nullptr)
 {
-    std::vector<std::string> storage{"brackenfold"};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    ProgramArguments argv(args);
     AppRun run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    run.status = CMainApp(window).Run(static_cast<int>(storage.size()), argv.data());
+    run.status = CMainApp(window).Run(argv.Argc(), argv.Argv());
     run.err = testing::internal::GetCapturedStderr();
     run.out = testing::internal::GetCapturedStdout();
     return run;
@@ -97,17 +92,21 @@ TEST_F(CMainAppTest, AnswersOptionsWithoutTouchingFiles)
             EXPECT_EQ(run.out, "");
         }
         if (!*c.err) {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(WithoutSummary(run.err), "");
         }
         EXPECT_EQ(ReadBytes(P("a.html")), m_page);
     }
 }
 
 int g_windowCalls = 0;
+std::optional<std::string> g_windowFolder;
+std::vector<std::string> g_windowArguments;
 
-int FakeWindow(int, char**)
+int FakeWindow(int argc, char** argv, const char* folder)
 {
     ++g_windowCalls;
+    g_windowFolder = folder ? std::optional<std::string>(folder) : std::nullopt;
+    g_windowArguments.assign(argv, argv + argc);
     return 42;
 }
 
@@ -121,6 +120,29 @@ TEST_F(CMainAppTest, OpensTheWindowOnlyWithoutFiles)
     EXPECT_EQ(RunApp({P("notes.txt")}, FakeWindow).status, 1) << "a skipped argument is no reason for a window";
     EXPECT_EQ(g_windowCalls, 1);
     EXPECT_TRUE(IsCleaned("a.html"));
+}
+
+TEST_F(CMainAppTest, OpensTheWindowOnTheFolderOfWindow)
+{
+    g_windowCalls = 0;
+    {
+        const ScopedEnv display("DISPLAY", ":0");
+        EXPECT_EQ(RunApp({"--window", m_site.Path() + "/"}, FakeWindow).status, 42);
+        EXPECT_EQ(g_windowFolder, m_site.Path());
+        EXPECT_EQ(g_windowArguments, std::vector<std::string>{"brackenfold"}) << "the window takes no argument";
+        EXPECT_EQ(RunApp({"--"}, FakeWindow).status, 42);
+        EXPECT_EQ(g_windowFolder, std::nullopt);
+        const AppRun withoutWindow = RunApp({"--window", m_site.Path()});
+        EXPECT_EQ(withoutWindow.status, 2);
+        EXPECT_NE(withoutWindow.err.find("--window: this copy is built without the window"), std::string::npos)
+            << withoutWindow.err;
+    }
+    const ScopedEnv display("DISPLAY", std::nullopt), wayland("WAYLAND_DISPLAY", std::nullopt),
+        platform("QT_QPA_PLATFORM", "xcb");
+    const AppRun noDisplay = RunApp({"--window", m_site.Path()}, FakeWindow);
+    EXPECT_EQ(noDisplay.status, 2);
+    EXPECT_EQ(noDisplay.err, "brackenfold: --window: no display to show the window on\nTry 'brackenfold --help'.\n");
+    EXPECT_EQ(g_windowCalls, 2);
 }
 
 TEST_F(CMainAppTest, WithoutADisplayPrintsItsUsageInsteadOfOpeningTheWindow)
@@ -167,7 +189,7 @@ TEST_F(CMainAppTest, CleansEveryFileAndSaysWhichCouldNotBe)
         for (const char* name : c.named)
             EXPECT_NE(run.err.find(P(name)), std::string::npos) << run.err;
         if (c.named.empty()) {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(WithoutSummary(run.err), "");
         }
         EXPECT_EQ(ReadBytes(P("bad.html")), kTruncatedPage);
         EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});

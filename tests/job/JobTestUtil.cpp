@@ -328,4 +328,22 @@ pid_t StartProgramAsUser(OrdinaryUser user, const std::string& program, const st
     return pid;
 }
 
+ProgramArguments::ProgramArguments(const std::vector<std::string>& args) : m_strings{"brackenfold"}
+{
+    m_strings.insert(m_strings.end(), args.begin(), args.end());
+    for (std::string& a : m_strings)
+        m_pointers.push_back(a.data());
+    m_pointers.push_back(nullptr);
+}
+
+std::string WithoutSummary(const std::string& output)
+{
+    const std::size_t start = output.empty() ? std::string::npos : output.rfind('\n', output.size() - 2);
+    const std::size_t line = start == std::string::npos ? 0 : start + 1;
+    const std::string_view last = std::string_view(output).substr(line);
+    const bool summary = last.starts_with("brackenfold: ") && last.find(" left alone") != std::string_view::npos &&
+                         last.find(" bytes before, ") != std::string_view::npos && last.ends_with(" after\n");
+    return summary ? output.substr(0, line) : output;
+}
+
 } // namespace bf::test

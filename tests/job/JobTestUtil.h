@@ -90,6 +90,26 @@ int RunAsUser(OrdinaryUser user, int (*body)(void* context), void* context);
 pid_t StartProgramAsUser(OrdinaryUser user, const std::string& program, const std::vector<std::string>& args,
                          const std::string& outputPath = {});
 
+/// A command line of the program's name "brackenfold" and `args`, as main receives one: argc
+/// and a null-ended argv whose strings live as long as this.
+class ProgramArguments
+{
+public:
+    explicit ProgramArguments(const std::vector<std::string>& args);
+    ProgramArguments(const ProgramArguments&) = delete;
+    ProgramArguments& operator=(const ProgramArguments&) = delete;
+
+    int Argc() const { return static_cast<int>(m_strings.size()); }
+    char** Argv() { return m_pointers.data(); }
+
+private:
+    std::vector<std::string> m_strings;
+    std::vector<char*> m_pointers;
+};
+
+/// `output` without the summary a run of the command line ends with, when it ends with one.
+std::string WithoutSummary(const std::string& output);
+
 /// The real program, as the build placed it.
 inline const char* ProgramPath()
 {

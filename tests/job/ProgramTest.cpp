@@ -67,7 +67,7 @@ TEST_F(ProgramTest, ReplacesANamedFileWithoutAWindowAndWritesNoSettings)
     const auto home = SnapshotFolder(m_home.Path());
 
     EXPECT_EQ(Run({page}), 0) << m_output;
-    EXPECT_EQ(m_output, "");
+    EXPECT_EQ(WithoutSummary(m_output), "");
     EXPECT_EQ(SnapshotFolder(m_site.Path()),
               (std::map<std::string, std::string>{
                   {"日本語 page.html", CleanedForm(ReadableTagLists(), m_page, {.m_bUpper = true})}}));
@@ -202,8 +202,8 @@ TEST_F(ProgramTest, SaysWhatAnArgumentIsWhenItCannotBeCleaned)
         std::string arg;
         const char* message;
     } cases[] = {
-        {m_site / "sub", "a folder, skipped"},
-        {m_site / "sub/", "a folder, skipped"},
+        {m_site / "sub", "a folder; add -r to clean the pages in it, skipped"},
+        {m_site / "sub/", "a folder; add -r to clean the pages in it, skipped"},
         {m_site / "missing.html", "no such file, skipped"},
         {m_site / "notes.txt", "not an .html or .htm file, skipped"},
         {m_site / "pipe", "not a regular file, skipped"},
@@ -213,7 +213,7 @@ TEST_F(ProgramTest, SaysWhatAnArgumentIsWhenItCannotBeCleaned)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arg);
         EXPECT_EQ(Run({c.arg}), 1);
-        EXPECT_EQ(m_output, "brackenfold: " + c.arg + ": " + c.message + "\n");
+        EXPECT_EQ(WithoutSummary(m_output), "brackenfold: " + c.arg + ": " + c.message + "\n");
     }
     EXPECT_EQ(ReadBytes(m_site / "notes.txt"), m_page);
     EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});
@@ -322,7 +322,7 @@ TEST_F(ProgramTest, AReplacedPageKeepsWhatItsOwnerSetOrIsLeftWithTheReason)
         EXPECT_EQ(ResultFilesIn(m_site.Path()), std::vector<std::string>{});
         if (*c.left == '\0') {
             EXPECT_EQ(status, 0) << m_output;
-            EXPECT_EQ(m_output, "");
+            EXPECT_EQ(WithoutSummary(m_output), "");
             EXPECT_EQ(ReadBytes(page), cleaned);
         } else {
             EXPECT_EQ(status, 1) << m_output;

@@ -64,6 +64,31 @@ TEST_F(ResultWriteTest, WritesTheResultAndReplacesAnOlderOne)
     EXPECT_EQ(ModeOf(m_result), static_cast<int>(0666 & ~mask));
 }
 
+TEST_F(ResultWriteTest, AResultEqualToItsPageIsDroppedWhenAskedWithAnyOlderResult)
+{
+    // A page that cleaning leaves as it is, and one it changes.
+    const std::string settled = CleanedForm(ReadableTagLists(), "<html><body><div><p>a<p>b</div></body></html>\n", {});
+    ASSERT_EQ(CleanedForm(ReadableTagLists(), settled, {}), settled);
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "older result" : "no older result");
+        WriteBytes(m_source, settled);
+        if (older)
+            WriteBytes(m_result, "older");
+        std::int64_t before = 0, after = 0;
+        bool unchanged = false;
+        ASSERT_TRUE(WriteResultFile(m_formatter, m_source, m_result, CleanOptions{}, &before, &after, &unchanged));
+        EXPECT_TRUE(unchanged);
+        EXPECT_EQ(before, after);
+        EXPECT_EQ(SnapshotFolder(m_dir.Path()), (Listing{{"page.html", settled}}));
+
+        WriteBytes(m_source, m_page);
+        ASSERT_TRUE(WriteResultFile(m_formatter, m_source, m_result, CleanOptions{}, &before, &after, &unchanged));
+        EXPECT_FALSE(unchanged);
+        EXPECT_EQ(SnapshotFolder(m_dir.Path()),
+                  (Listing{{"page.html", m_page}, {ResultNameOf("page.html"), m_cleaned}}));
+    }
+}
+
 TEST_F(ResultWriteTest, FailureLeavesNeitherAPartialFileNorTheOlderResult)
 {
     struct Case

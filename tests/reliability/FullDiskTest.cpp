@@ -72,22 +72,28 @@ TEST_F(FullDiskTest, TheWindowsJobAndApplyAllKeepEveryPageWhole)
 
 TEST_F(FullDiskTest, TheBatchLeavesEachFileAsItWasOrCleaned)
 {
-    for (const long long budget : Budgets()) {
-        SCOPED_TRACE(testing::Message() << budget << " bytes of room");
-        m_site.Populate();
-        const ProgramRun run =
-            RunWithFaults(ProgramPath(), m_site.Paths(), {{"BF_FAULT_SPACE", std::to_string(budget)}});
-        Tally().faults += run.faults;
-        ++Tally().runs;
-        EXPECT_EQ(run.status, 1) << run.output; // the page that cannot be cleaned, at least
-        const Site::Count count = m_site.Check();
-        if (budget < m_resultBytes) {
-            EXPECT_GT(run.faults, 0);
-            EXPECT_NE(run.output.find(std::strerror(ENOSPC)), std::string::npos) << run.output;
-        } else {
-            EXPECT_EQ(count.cleaned, m_site.Cleanable());
+    // One page after another, and several at once.
+    std::vector<std::string> severalAtOnce{"-j", "4"};
+    for (const std::string& path : m_site.Paths())
+        severalAtOnce.push_back(path);
+    const std::pair<std::string, std::vector<std::string>> runs[] = {{ProgramPath(), m_site.Paths()},
+                                                                     {ProgramPath(), severalAtOnce}};
+    for (const auto& [program, args] : runs)
+        for (const long long budget : Budgets()) {
+            SCOPED_TRACE(testing::Message() << program << ", " << budget << " bytes of room");
+            m_site.Populate();
+            const ProgramRun run = RunWithFaults(program, args, {{"BF_FAULT_SPACE", std::to_string(budget)}});
+            Tally().faults += run.faults;
+            ++Tally().runs;
+            EXPECT_EQ(run.status, 1) << run.output; // the page that cannot be cleaned, at least
+            const Site::Count count = m_site.Check();
+            if (budget < m_resultBytes) {
+                EXPECT_GT(run.faults, 0);
+                EXPECT_NE(run.output.find(std::strerror(ENOSPC)), std::string::npos) << run.output;
+            } else {
+                EXPECT_EQ(count.cleaned, m_site.Cleanable());
+            }
         }
-    }
 }
 
 /// One writer of a settings file, and the path it writes.

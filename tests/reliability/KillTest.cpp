@@ -85,6 +85,15 @@ TEST_F(KillTest, TheBatchKilledAtRandomMomentsLosesNothing)
         "batch", [&] { return StartProgram(ProgramPath(), m_site.Paths(), m_log); }, 1);
 }
 
+TEST_F(KillTest, TheBatchCleaningSeveralPagesAtOnceKilledAtRandomMomentsLosesNothing)
+{
+    std::vector<std::string> args{"-j", "4"};
+    for (const std::string& path : m_site.Paths())
+        args.push_back(path);
+    KillAtRandomMoments(
+        "batch -j 4", [&] { return StartProgram(ProgramPath(), args, m_log); }, 1);
+}
+
 #ifdef WINDOW_RUN_DRIVER
 TEST_F(KillTest, TheWindowKilledWhileItRunsAppliesAndClosesLosesNothing)
 {

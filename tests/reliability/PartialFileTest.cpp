@@ -119,5 +119,27 @@ TEST(PartialFileTest, IsNeverAnotherFilesNameAndNeverStays)
     }
 }
 
+TEST(PartialFileTest, APageThatCleaningLeavesAsItIsKeepsItsInodeAndNoPartialFile)
+{
+    const ScopedTempDir dir;
+    const std::string page = dir / "settled.html";
+    const std::string settled =
+        CleanedForm(ReadableTagLists(), "<html><body><div><p>a<p>b</div></body></html>\n", CleanOptions{});
+    WriteBytes(page, settled);
+    struct stat before, after;
+    ASSERT_EQ(::stat(page.c_str(), &before), 0);
+    const CBatchRun batch(ReadableTagLists(), CleanOptions{});
+    bf_faults_set(-1, nullptr, nullptr, 1);
+    const BatchFileOutcome outcome = batch.CleanInPlace(page);
+    bf_faults_clear();
+    ++Tally().runs;
+    ++Tally().checked;
+    EXPECT_TRUE(outcome.m_bCleaned && outcome.m_bUnchanged) << outcome.m_strReason;
+    ASSERT_EQ(::stat(page.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadBytes(page), settled);
+    EXPECT_EQ(ResultFilesIn(dir.Path()), std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace bf::test

@@ -18,10 +18,10 @@ namespace bf::ui {
 
 namespace {
 
-const char kCaption[] = "バージョン情報 Brackenfold";
-const char kVersionLine[] = "Brackenfold Version " BRACKENFOLD_VERSION;
-const char kMakerLine[] = "Copyright (C) 2026 The Brackenfold developers";
-const char kLinkText[] = "Brackenfoldホームページ";
+const char kCaption[] = QT_TRANSLATE_NOOP("bf::ui::CAboutDlg", "バージョン情報 Brackenfold");
+const char kVersionLine[] = QT_TRANSLATE_NOOP("bf::ui::CAboutDlg", "Brackenfold Version %1");
+const char kMakerLine[] = QT_TRANSLATE_NOOP("bf::ui::CAboutDlg", "Copyright (C) 2026 The Brackenfold developers");
+const char kLinkText[] = QT_TRANSLATE_NOOP("bf::ui::CAboutDlg", "Brackenfoldホームページ");
 const char kLinkFace[] = "ＭＳ ゴシック";
 const char kLinkStyle[] = "標準|下線";
 constexpr int kLinkSize = 90; // tenths of a point
@@ -73,7 +73,7 @@ void KeepBetween(QLabel* label, int left, int right)
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QString::fromUtf8(kCaption));
+    setWindowTitle(tr(kCaption));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont({QStringLiteral("MS UI Gothic")}, 9));
     const DialogUnits units(font());
@@ -86,14 +86,15 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     icon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     icon->setGeometry(iconRect);
 
-    AddText(this, QStringLiteral("aboutVersion"), QString::fromUtf8(kVersionLine), units.ToPixels(43, 9, 96, 8));
-    QLabel* maker =
-        AddText(this, QStringLiteral("aboutMaker"), QString::fromUtf8(kMakerLine), units.ToPixels(41, 21, 100, 8));
+    AddText(this, QStringLiteral("aboutVersion"), tr(kVersionLine).arg(QStringLiteral(BRACKENFOLD_VERSION)),
+            units.ToPixels(43, 9, 96, 8));
+    QLabel* maker = AddText(this, QStringLiteral("aboutMaker"), tr(kMakerLine), units.ToPixels(41, 21, 100, 8));
 
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* ok = new QPushButton(tr("OK"), this);
     ok->setObjectName(ControlName(kIdAboutOk));
     ok->setDefault(true);
     ok->setGeometry(units.ToPixels(149, 7, 27, 16));
+    ok->setToolTip(tr("このボックスを閉じます。"));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     // The maker's line runs between the icon and OK, never into them.
@@ -101,7 +102,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     KeepBetween(maker, iconRect.right() + 1 + gap, ok->geometry().left() - 1 - gap);
 
     m_pLink = new CLinkLabel(this);
-    m_pLink->setText(QString::fromUtf8(kLinkText));
+    m_pLink->setText(tr(kLinkText));
+    m_pLink->setToolTip(tr("Brackenfoldのホームページをブラウザで開き、このボックスを閉じます。"));
     OnInitDialog();
     AddText(this, ControlName(kIdHomePageLink), m_pLink->text(), units.ToPixels(55, 31, 72, 8), m_pLink);
     connect(m_pLink, &CLinkLabel::clicked, this, &CAboutDlg::OnClickLink);

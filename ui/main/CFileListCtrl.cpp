@@ -40,8 +40,7 @@ CFileListCtrl::CFileListCtrl(QWidget* parent) : QTreeWidget(parent), m_pDelegate
 void CFileListCtrl::SetUpColumns()
 {
     setColumnCount(4);
-    setHeaderLabels(
-        {QStringLiteral("ファイル名"), QStringLiteral("処理前"), QStringLiteral("処理後"), QStringLiteral("フォルダ")});
+    setHeaderLabels({tr("ファイル名"), tr("処理前"), tr("処理後"), tr("フォルダ")});
     const int widths[] = {150, 60, 60, 500};
     for (int column = 0; column < 4; ++column)
         setColumnWidth(column, widths[column]);

@@ -43,20 +43,19 @@ namespace bf::ui {
 
 namespace {
 
-const char kIdlePrompt[] = "クリーニングするファイルをチェックし、STARTボタンを押してください。　"
-                           "リストをダブルクリックするとソースが表示されます。";
-const char kRunningPrompt[] = "クリーニングをしています。。。    （STOPボタンを押すと中止します）";
-const char kAboutEntry[] = "バージョン情報 Brackenfold(&A)...";
+const char kIdlePrompt[] =
+    QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "クリーニングするファイルをチェックし、STARTボタンを押してください。　"
+                                          "リストをダブルクリックするとソースが表示されます。");
+const char kRunningPrompt[] =
+    QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "クリーニングをしています。。。    （STOPボタンを押すと中止します）");
+const char kAboutEntry[] = QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "バージョン情報 Brackenfold(&A)...");
+constexpr char kBrowseItem[] = QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "参照...");
+static_assert(std::string_view(kBrowseItem) == kBrowseItemText, "the browse item the history skips");
 
-QString Utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-/// The folder box's last item, which opens the folder picker.
+/// The folder box's last item, which opens the folder picker, in the window's language.
 QString BrowseItemText()
 {
-    return QString::fromUtf8(kBrowseItemText.data(), static_cast<qsizetype>(kBrowseItemText.size()));
+    return CMainDlg::tr(kBrowseItem);
 }
 
 } // namespace
@@ -112,7 +111,7 @@ void CMainDlg::OnInitDialog()
     LoadFolderHistory();
     LoadSettings();
     LoadTagLists(m_nLevel);
-    m_strPrompt = Utf8(kIdlePrompt);
+    m_strPrompt = tr(kIdlePrompt);
     DoDataExchange(false);
     for (CTagEdit* edit : {m_pBlockEdit, m_pFCrEdit}) {
         edit->moveCursor(QTextCursor::Start);
@@ -180,7 +179,7 @@ void CMainDlg::resizeEvent(QResizeEvent* event)
 void CMainDlg::contextMenuEvent(QContextMenuEvent* event)
 {
     QMenu menu(this);
-    menu.addAction(Utf8(kAboutEntry), this, &CMainDlg::aboutRequested);
+    menu.addAction(tr(kAboutEntry), this, &CMainDlg::aboutRequested);
     menu.exec(event->globalPos());
 }
 
@@ -212,7 +211,7 @@ void CMainDlg::closeEvent(QCloseEvent* event)
 
 bool CMainDlg::ConfirmSaveTagLists()
 {
-    const auto answer = CMessageBoxes::Question(this, Utf8("編集したタグリストを保存しますか？　　"), true);
+    const auto answer = CMessageBoxes::Question(this, tr("編集したタグリストを保存しますか？　　"), true);
     if (answer == QMessageBox::Cancel)
         return false;
     if (answer == QMessageBox::Yes)
@@ -337,9 +336,12 @@ void CMainDlg::LoadFolderHistory()
 
 void CMainDlg::SaveFolderHistory(const std::string& folder)
 {
+    // The browse item is no folder, in whichever language the box shows it.
     std::vector<std::string> items;
-    for (int i = 0; i < m_pFolderBox->count(); ++i)
-        items.push_back(ToLocal8Bit(m_pFolderBox->itemText(i)));
+    for (int i = 0; i < m_pFolderBox->count(); ++i) {
+        if (m_pFolderBox->itemText(i) != BrowseItemText())
+            items.push_back(ToLocal8Bit(m_pFolderBox->itemText(i)));
+    }
     WriteFolderHistory(SettingsFileToWrite(kFolderHistoryFileName), folder, items);
 }
 
@@ -349,7 +351,7 @@ void CMainDlg::OnFolderSelChange()
     DoDataExchange(true);
     const std::string browse = ToLocal8Bit(BrowseItemText());
     if (m_strFolderText == browse) {
-        if (const auto chosen = CFolderPicker::Choose(this, Utf8("フォルダーを選択してください。"))) {
+        if (const auto chosen = CFolderPicker::Choose(this, tr("フォルダーを選択してください。"))) {
             m_strFolderText = ToLocal8Bit(*chosen);
             // A chosen root stays "/", the one folder whose name is its separator.
             while (m_strFolderText.size() > 1 && m_strFolderText.back() == '/')
@@ -361,19 +363,30 @@ void CMainDlg::OnFolderSelChange()
         DoDataExchange(false);
     }
     if (!m_strFolderText.empty() && m_strFolderText != browse) {
-        const std::string chosen = m_strFolderText;
-        SaveFolderHistory(chosen);
-        LoadFolderHistory();
-        if (m_strFolderText != chosen) {
-            // The history could not take it (a name with a line break is no line, or the file
-            // could not be written): the chosen folder is still the one listed, not an older one.
-            m_pFolderBox->insertItem(0, FromLocal8Bit(chosen));
-            m_strFolderText = chosen;
-            m_strFolder = chosen;
-        }
-        DoDataExchange(false);
+        TakeChosenFolder(m_strFolderText);
         SearchFolder();
     }
+}
+
+void CMainDlg::TakeChosenFolder(std::string chosen)
+{
+    SaveFolderHistory(chosen);
+    LoadFolderHistory();
+    if (m_strFolderText != chosen) {
+        // The history could not take it (a name with a line break is no line, or the file
+        // could not be written): the chosen folder is still the one listed, not an older one.
+        m_pFolderBox->insertItem(0, FromLocal8Bit(chosen));
+        m_strFolderText = chosen;
+    }
+    m_strFolder = chosen;
+    DoDataExchange(false);
+}
+
+void CMainDlg::OpenOnFolder(const std::string& folder)
+{
+    TakeChosenFolder(folder);
+    // The first search, as for the folder the window opens on by itself.
+    m_pStartTimer->start(100);
 }
 
 // --- file list
@@ -402,7 +415,7 @@ void CMainDlg::OnCountTimer()
 
 QString CMainDlg::CountText(int count)
 {
-    return Utf8("(選択ファイル　%1)").arg(count);
+    return tr("(選択ファイル　%1)").arg(count);
 }
 
 int CMainDlg::WidestCountTextWidth(const QFontMetrics& metrics)
@@ -445,7 +458,7 @@ void CMainDlg::OnStartStop()
         StopRun(true);
         return;
     }
-    if (CMessageBoxes::Question(this, Utf8("クリーニングを開始しますか？　　")) != QMessageBox::Yes)
+    if (CMessageBoxes::Question(this, tr("クリーニングを開始しますか？　　")) != QMessageBox::Yes)
         return;
     DoDataExchange(true);
     // The run works on the rows as they stand now; the list stays locked until it ends.
@@ -478,7 +491,7 @@ void CMainDlg::OnStartStop()
     m_pWorkThread = std::make_unique<CWorkThread>(std::move(items), TagTexts(), Options(), rowDone, jobDone);
     if (!m_pWorkThread->Start()) {
         m_pWorkThread.reset();
-        CMessageBoxes::Warning(this, Utf8("クリーニングを開始できませんでした。　　"));
+        CMessageBoxes::Warning(this, tr("クリーニングを開始できませんでした。　　"));
         return;
     }
     // A run that has begun makes the old sizes of its rows stale. Its reports come queued to
@@ -497,7 +510,7 @@ bool CMainDlg::StopRun(bool ask)
 {
     if (!IsRunning())
         return false;
-    if (ask && CMessageBoxes::Question(this, Utf8("処理を中断しますか？　　")) != QMessageBox::Yes)
+    if (ask && CMessageBoxes::Question(this, tr("処理を中断しますか？　　")) != QMessageBox::Yes)
         return true;
     // The run may have ended by itself while the question was open.
     if (!IsRunning())
@@ -521,7 +534,7 @@ bool CMainDlg::StopRun(bool ask)
 
 void CMainDlg::SetRunning(bool running)
 {
-    m_pStart->setText(running ? QStringLiteral("STOP") : QStringLiteral("START"));
+    m_pStart->setText(running ? tr("STOP") : tr("START"));
     for (CTagEdit* edit : {m_pBlockEdit, m_pFCrEdit, m_pBCrEdit})
         running ? edit->Lock() : edit->Unlock();
     running ? m_pFileList->Lock() : m_pFileList->Unlock();
@@ -529,7 +542,7 @@ void CMainDlg::SetRunning(bool running)
     for (QWidget* w : std::initializer_list<QWidget*>{m_pSubFolder, m_pUpper, m_pNoTab, m_pDeselectAll, m_pSelectAll})
         w->setEnabled(!running);
     DoDataExchange(true);
-    m_strPrompt = Utf8(running ? kRunningPrompt : kIdlePrompt);
+    m_strPrompt = tr(running ? kRunningPrompt : kIdlePrompt);
     DoDataExchange(false);
 }
 
@@ -549,7 +562,7 @@ void CMainDlg::OnRowCleaned(int run, int row, bool cleaned, std::int64_t resultS
 void CMainDlg::ShowRunProgress()
 {
     // How far the run is, after the title the search left, which stays as it was.
-    setWindowTitle(m_strTitleBeforeRun + QStringLiteral("　(%1/%2)").arg(m_nRunFilesDone).arg(m_nRunFiles));
+    setWindowTitle(m_strTitleBeforeRun + tr("　(%1/%2)").arg(m_nRunFilesDone).arg(m_nRunFiles));
 }
 
 void CMainDlg::OnceRunStopped(void (CMainDlg::*command)())
@@ -564,7 +577,7 @@ void CMainDlg::OnceRunStopped(void (CMainDlg::*command)())
 void CMainDlg::ApplyAllResults()
 {
     CWaitCursor wait;
-    if (CMessageBoxes::Question(this, Utf8("全ての処理結果をHTMLファイルに適用しても良いですか？　　")) !=
+    if (CMessageBoxes::Question(this, tr("全ての処理結果をHTMLファイルに適用しても良いですか？　　")) !=
         QMessageBox::Yes)
         return;
     const int count = m_pFileList->RowCount();
@@ -598,7 +611,7 @@ void CMainDlg::ClearAllResults()
 void CMainDlg::SearchFolder()
 {
     CWaitCursor wait;
-    setWindowTitle(Utf8("Brackenfold  (ファイルを検索しています・・・)　ESCで中止できます。"));
+    setWindowTitle(tr("Brackenfold  (ファイルを検索しています・・・)　ESCで中止できます。"));
     DoDataExchange(true);
     ClearAllResults();
     m_pFileList->RemoveAllRows();
@@ -616,15 +629,15 @@ void CMainDlg::SearchFolder()
     // that was given during the walk.
     guard->DropPendingInput();
     guard.reset();
-    const QString found = Utf8("Brackenfold　－対象ファイル %1件").arg(filler.m_nCount);
+    const QString found = tr("Brackenfold　－対象ファイル %1件").arg(filler.m_nCount);
     if (ok || filler.m_nCount > kMaxListedPages) {
         setWindowTitle(found);
         if (!ok)
-            CMessageBoxes::Information(this, Utf8("対象ファイルが上限を超えました。　　"));
+            CMessageBoxes::Information(this, tr("対象ファイルが上限を超えました。　　"));
     } else if (filler.m_bAborted) {
-        setWindowTitle(found + Utf8(" (ファイル検索を中断しました。)"));
+        setWindowTitle(found + tr(" (ファイル検索を中断しました。)"));
     } else {
-        setWindowTitle(found + Utf8(" (ファイル検索でエラーが発生しました。)"));
+        setWindowTitle(found + tr(" (ファイル検索でエラーが発生しました。)"));
     }
 }
 

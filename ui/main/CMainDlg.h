@@ -45,6 +45,10 @@ public:
     /// Called once before the window is shown.
     void OnInitDialog();
 
+    /// Chooses `folder` as the folder box would (it enters the history and is the folder
+    /// listed), and lists it once the window opens. Called after OnInitDialog, before showing.
+    void OpenOnFolder(const std::string& folder);
+
     /// Places the controls for an outer window size in pixels.
     void LayoutControls(int width, int height);
 
@@ -118,6 +122,9 @@ private:
     void ShowRunProgress();
     void LoadFolderHistory();
     void SaveFolderHistory(const std::string& folder);
+    /// Puts `chosen` first in the history and in the folder box, as the folder to list. A copy:
+    /// the history replaces the members a caller might pass.
+    void TakeChosenFolder(std::string chosen);
     /// The settings as the members hold them.
     AppSettings Settings() const;
     void LoadSettings();

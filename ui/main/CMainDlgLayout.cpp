@@ -5,6 +5,7 @@
 #include "ui/main/CFolderComboBox.h"
 #include "ui/main/CMainDlg.h"
 #include "ui/main/ControlIds.h"
+#include "ui/main/MainToolTips.h"
 #include "ui/platform/CTagEdit.h"
 #include "ui/platform/DialogTemplate.h"
 #include "ui/platform/LayoutRule.h"
@@ -38,35 +39,37 @@ using Control = TemplateControl<Kind>;
 
 // In the template's order, which is also the tab order.
 const Control kTemplate[] = {
-    {kIdStart, Kind::Button, "START", 358, 7, 50, 21},
+    {kIdStart, Kind::Button, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "START"), 358, 7, 50, 21},
     {kIdFolderBox, Kind::Combo, "", 98, 261, 310, 12},
-    {kIdSelectAll, Kind::Button, "全て選択", 277, 240, 34, 14},
-    {kIdDeselectAll, Kind::Button, "選択解除", 374, 240, 34, 14},
+    {kIdSelectAll, Kind::Button, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "全て選択"), 277, 240, 34, 14},
+    {kIdDeselectAll, Kind::Button, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "選択解除"), 374, 240, 34, 14},
     {kIdFileList, Kind::List, "", 140, 45, 268, 191},
-    {kIdNoTab, Kind::Check, "字下げしない", 67, 52, 49, 10},
-    {kIdUpper, Kind::Check, "タグ大文字", 365, 30, 43, 10},
+    {kIdNoTab, Kind::Check, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "字下げしない"), 67, 52, 49, 10},
+    {kIdUpper, Kind::Check, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "タグ大文字"), 365, 30, 43, 10},
     {kIdBlockTags, Kind::Edit, "", 7, 61, 127, 77},
     {kIdFCrTags, Kind::Edit, "", 7, 156, 60, 98},
     {kIdBCrTags, Kind::Edit, "", 74, 156, 60, 98},
     {0, Kind::Icon, "", 7, 7, 18, 21},
-    {0, Kind::Static, "■字下げブロック", 7, 52, 60, 8},
-    {0, Kind::Static, "■前方改行タグ", 7, 145, 60, 8},
-    {0, Kind::Static, "■ファイル一覧", 140, 35, 41, 8},
-    {kIdFolderLabel, Kind::Static, "フォルダー", 7, 263, 30, 8},
-    {kIdPrompt, Kind::Static, "クリーニングするファイルを選択し、STARTボタンを押してください。", 41, 16, 316, 8},
-    {0, Kind::Static, "■後方改行タグ", 74, 145, 60, 8},
-    {kIdCountLabel, Kind::Static, "(選択ファイル    )", 187, 35, 67, 8},
-    {kIdSubFolder, Kind::Check, "サブフォルダも検索", 140, 244, 66, 10},
-    {kIdApplyAll, Kind::Button, "全ての結果を適用", 210, 240, 34, 14},
-    {kIdClearAll, Kind::Button, "全ての結果を消去", 242, 240, 34, 14},
+    {0, Kind::Static, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "■字下げブロック"), 7, 52, 60, 8},
+    {0, Kind::Static, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "■前方改行タグ"), 7, 145, 60, 8},
+    {0, Kind::Static, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "■ファイル一覧"), 140, 35, 41, 8},
+    {kIdFolderLabel, Kind::Static, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "フォルダー"), 7, 263, 30, 8},
+    {kIdPrompt, Kind::Static,
+     QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "クリーニングするファイルを選択し、STARTボタンを押してください。"), 41, 16,
+     316, 8},
+    {0, Kind::Static, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "■後方改行タグ"), 74, 145, 60, 8},
+    {kIdCountLabel, Kind::Static, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "(選択ファイル    )"), 187, 35, 67, 8},
+    {kIdSubFolder, Kind::Check, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "サブフォルダも検索"), 140, 244, 66, 10},
+    {kIdApplyAll, Kind::Button, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "全ての結果を適用"), 210, 240, 34, 14},
+    {kIdClearAll, Kind::Button, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "全ての結果を消去"), 242, 240, 34, 14},
     {kIdLevel, Kind::Slider, "", 41, 31, 55, 18},
-    {0, Kind::Static, "サイズ優先", 99, 35, 35, 8},
-    {0, Kind::Static, "見易さ優先", 7, 35, 33, 8},
+    {0, Kind::Static, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "サイズ優先"), 99, 35, 35, 8},
+    {0, Kind::Static, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "見易さ優先"), 7, 35, 33, 8},
 };
 
 QWidget* MakeControl(const Control& c, QWidget* parent)
 {
-    const QString text = QString::fromUtf8(c.text);
+    const QString text = CMainDlg::tr(c.text);
     switch (c.kind) {
     case Kind::Button:
         // Enter presses the focused button only; no button is the dialog's default.
@@ -112,6 +115,7 @@ void CMainDlg::CreateControls()
 {
     const auto make = [this](const Control& c) { return MakeControl(c, this); };
     const auto place = [](const Control& c, QWidget& w, QRect r) {
+        w.setToolTip(CMainDlg::tr(MainToolTip(c.id, c.text)));
         const bool text = c.kind == Kind::Static || c.kind == Kind::Check;
         if (c.id == kIdPrompt) {
             // Two lines around the template's one, for the texts too long for one. As the label
@@ -139,7 +143,7 @@ void CMainDlg::CreateControls()
     // reading order so that a moved label can push the next one in turn.
     const auto label = [this](const char* text) -> QWidget* {
         for (QLabel* l : findChildren<QLabel*>()) {
-            if (l->text() == QString::fromUtf8(text))
+            if (l->text() == CMainDlg::tr(text))
                 return l;
         }
         return nullptr;
@@ -187,21 +191,37 @@ void CMainDlg::CreateControls()
 
 void CMainDlg::LayoutControls(int W, int H)
 {
+    // The controls the rule gives a width keep their right edges; one whose text needs more
+    // (in a translation) grows to the left, and in the row of buttons each one left of it starts
+    // further left in turn.
+    const int startWidth = WidthToHoldText(*m_pStart, 88);
+    const int upperWidth = WidthToHoldText(*m_pUpper, 81);
+    int rowLeft = W - 16;
+    const auto nextLeftInRow = [&rowLeft](int width) { return rowLeft -= 4 + width; };
+    const int deselectAllWidth = WidthToHoldText(*m_pDeselectAll, 70);
+    const int deselectAllLeft = nextLeftInRow(deselectAllWidth);
+    const int selectAllWidth = WidthToHoldText(*m_pSelectAll, 70);
+    const int selectAllLeft = nextLeftInRow(selectAllWidth);
+    const int clearAllWidth = WidthToHoldText(*m_pClearAll, 100);
+    const int clearAllLeft = nextLeftInRow(clearAllWidth);
+    const int applyAllWidth = WidthToHoldText(*m_pApplyAll, 100);
+    const int applyAllLeft = nextLeftInRow(applyAllWidth);
     ApplyLayoutRules({
-        {.w = m_pStart, .left = W - 108, .width = 88},
-        {.w = m_pUpper, .left = W - 101, .width = 81},
+        {.w = m_pStart, .left = W - 20 - startWidth, .width = startWidth},
+        {.w = m_pUpper, .left = W - 20 - upperWidth, .width = upperWidth},
         {.w = m_pFolderLabel, .top = H - 73, .height = 12},
         {.w = m_pFolderBox, .top = H - 76, .height = 20, .right = W - 20},
         {.w = m_pFCrEdit, .bottom = H - 86},
         {.w = m_pBCrEdit, .bottom = H - 86},
         {.w = m_pSubFolder, .top = H - 104, .height = 20},
-        {.w = m_pApplyAll, .left = W - 372, .top = H - 104, .width = 100, .height = 20},
-        {.w = m_pClearAll, .left = W - 268, .top = H - 104, .width = 100, .height = 20},
-        {.w = m_pSelectAll, .left = W - 164, .top = H - 104, .width = 70, .height = 20},
-        {.w = m_pDeselectAll, .left = W - 90, .top = H - 104, .width = 70, .height = 20},
+        {.w = m_pApplyAll, .left = applyAllLeft, .top = H - 104, .width = applyAllWidth, .height = 20},
+        {.w = m_pClearAll, .left = clearAllLeft, .top = H - 104, .width = clearAllWidth, .height = 20},
+        {.w = m_pSelectAll, .left = selectAllLeft, .top = H - 104, .width = selectAllWidth, .height = 20},
+        {.w = m_pDeselectAll, .left = deselectAllLeft, .top = H - 104, .width = deselectAllWidth, .height = 20},
         {.w = m_pFileList, .right = W - 20, .bottom = H - 108},
-        // The prompt runs up to START and wraps onto a second line where it must.
-        {.w = m_pPromptLabel, .right = W - 116},
+        // The prompt runs up to START and the capitals box and wraps onto a second line where it
+        // must.
+        {.w = m_pPromptLabel, .right = W - 28 - std::max(startWidth, upperWidth)},
     });
 }
 

@@ -10,6 +10,8 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <span>
+#include <string_view>
 
 class QIcon;
 class QLabel;
@@ -28,6 +30,19 @@ struct TemplateControl
     int x, y, cx, cy;
 };
 
+/// The tool tip of a template's control: the control `id`, or with id 0 the label whose template
+/// text is `text`. `tip` is its source text, to be translated in the window's context.
+struct TemplateToolTip
+{
+    int id;
+    const char* text;
+    const char* tip;
+};
+
+/// The source text of the tool tip of the control `id` (a label with id 0 by its template text
+/// `text`) among `tips`; empty for a control they do not name.
+const char* FindToolTip(std::span<const TemplateToolTip> tips, int id, std::string_view text);
+
 /// The object name of the template's control `id`: "ctl" followed by the id.
 QString ControlName(int id);
 
@@ -45,6 +60,11 @@ QRect CentredOnLine(const QRect& line, int width, int height);
 /// never cut: as wide as the text needs (never narrower than the line), as high as its style
 /// wants, centred on the line.
 QRect FittedToText(const QWidget& control, const QRect& line);
+
+/// The width `control` needs to show its whole text, and never less than `width`: a push
+/// button's widest line within its frame, a check box's text beside its box; other controls
+/// keep `width`.
+int WidthToHoldText(const QWidget& control, int width);
 
 /// A push button that does not become the window's default when it takes the focus.
 QPushButton* MakeTemplateButton(const QString& text, QWidget* parent);

@@ -30,15 +30,12 @@ namespace bf::ui {
 namespace {
 
 constexpr std::string_view kViewerSizeFileName = "HtmlViewer.ini";
-const char kApplyQuestion[] = "処理結果をHTMLファイルに適用しても良いですか？　　";
-const char kRunningMessage[] = "クリーニング中は処理結果を適用できません。　　";
-const char kBrowserViewText[] = "ブラウザで見る";
-const char kSourceViewText[] = "ソースで見る";
-
-QString Utf8(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+const char kViewerTitle[] = QT_TRANSLATE_NOOP("bf::ui::CViewDlg", "Brackenfold  HTMLビュアー");
+const char kApplyQuestion[] =
+    QT_TRANSLATE_NOOP("bf::ui::CViewDlg", "処理結果をHTMLファイルに適用しても良いですか？　　");
+const char kRunningMessage[] = QT_TRANSLATE_NOOP("bf::ui::CViewDlg", "クリーニング中は処理結果を適用できません。　　");
+const char kBrowserViewText[] = QT_TRANSLATE_NOOP("bf::ui::CViewDlg", "ブラウザで見る");
+const char kSourceViewText[] = QT_TRANSLATE_NOOP("bf::ui::CViewDlg", "ソースで見る");
 
 /// The text of the file at `path` for a text box; empty when it cannot be read.
 QString FileTextOf(const std::string& path)
@@ -80,7 +77,7 @@ CViewDlg::CViewDlg(QWidget* parent, ViewerLink link, std::string sourcePath, std
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("Brackenfold  HTMLビュアー"));
+    setWindowTitle(tr(kViewerTitle));
     setFont(DialogFont({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("MS Shell Dlg")}, 8));
     setSizeGripEnabled(true);
     m_pFrame = new CWindowFrame(this, QSize(kMinOuterWidth, kMinOuterHeight));
@@ -173,7 +170,7 @@ void CViewDlg::OnToggleView()
             edit->show();
         }
     }
-    m_btnToggle->setText(Utf8(m_bBrowserView ? kSourceViewText : kBrowserViewText));
+    m_btnToggle->setText(tr(m_bBrowserView ? kSourceViewText : kBrowserViewText));
 }
 
 // --- applying the result
@@ -184,10 +181,10 @@ void CViewDlg::OnApply()
     // A run writes result files while the list is locked; a result taken now could be half
     // written, so it stays where it is until the run has ended.
     if (m_link.isRunning && m_link.isRunning()) {
-        CMessageBoxes::Information(this, Utf8(kRunningMessage));
+        CMessageBoxes::Information(this, tr(kRunningMessage));
         return;
     }
-    if (CMessageBoxes::Question(this, Utf8(kApplyQuestion)) != QMessageBox::Yes)
+    if (CMessageBoxes::Question(this, tr(kApplyQuestion)) != QMessageBox::Yes)
         return;
     DoDataExchange(true);
     if (!m_link.findRow)

@@ -6,6 +6,7 @@
 #include "ui/platform/LayoutRule.h"
 #include "ui/viewer/CHtml_ie.h"
 #include "ui/viewer/CViewDlg.h"
+#include "ui/viewer/ViewToolTips.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -29,21 +30,21 @@ using Control = TemplateControl<Kind>;
 
 // In the template's order, which is also the tab and stacking order, the first on top.
 const Control kTemplate[] = {
-    {kIdViewClose, Kind::DefaultButton, "閉じる", 380, 7, 65, 14},
-    {kIdViewApply, Kind::Button, "処理結果を\nHTMLに適用", 380, 28, 65, 26},
-    {0, Kind::Static, "■HTMLファイル", 7, 7, 66, 8},
-    {kIdViewResultLabel, Kind::Static, "■処理結果", 192, 7, 70, 8},
+    {kIdViewClose, Kind::DefaultButton, QT_TRANSLATE_NOOP("bf::ui::CViewDlg", "閉じる"), 380, 7, 65, 14},
+    {kIdViewApply, Kind::Button, QT_TRANSLATE_NOOP("bf::ui::CViewDlg", "処理結果を\nHTMLに適用"), 380, 28, 65, 26},
+    {0, Kind::Static, QT_TRANSLATE_NOOP("bf::ui::CViewDlg", "■HTMLファイル"), 7, 7, 66, 8},
+    {kIdViewResultLabel, Kind::Static, QT_TRANSLATE_NOOP("bf::ui::CViewDlg", "■処理結果"), 192, 7, 70, 8},
     {kIdViewSource, Kind::Edit, "", 7, 17, 185, 125},
     {kIdViewResult, Kind::Edit, "", 192, 17, 185, 126},
     {kIdViewIcon, Kind::Icon, "", 399, 90, 21, 20},
-    {kIdViewToggle, Kind::Button, "ブラウザで見る", 380, 61, 65, 14},
+    {kIdViewToggle, Kind::Button, QT_TRANSLATE_NOOP("bf::ui::CViewDlg", "ブラウザで見る"), 380, 61, 65, 14},
     {kIdViewSourceBrowser, Kind::Browser, "", 7, 148, 185, 111},
     {kIdViewResultBrowser, Kind::Browser, "", 192, 148, 185, 111},
 };
 
 QWidget* MakeControl(const Control& c, QWidget* parent, PageScripts scripts)
 {
-    const QString text = QString::fromUtf8(c.text);
+    const QString text = CViewDlg::tr(c.text);
     switch (c.kind) {
     case Kind::DefaultButton:
     case Kind::Button: {
@@ -73,6 +74,7 @@ void CViewDlg::CreateControls()
 {
     const auto make = [this](const Control& c) { return MakeControl(c, this, m_scripts); };
     const auto place = [](const Control& c, QWidget& w, const QRect& r) {
+        w.setToolTip(CViewDlg::tr(ViewToolTip(c.id, c.text)));
         // A label never cut: as wide as its text needs, centred on the template's line.
         w.setGeometry(c.kind == Kind::Static ? FittedToText(w, r) : r);
         w.lower(); // each later control below the earlier ones

@@ -13,7 +13,7 @@
 
 namespace bf::ui {
 
-int RunMainWindow(int argc, char** argv)
+int RunMainWindow(int argc, char** argv, const char* folder)
 {
     // The viewers' browsers need their settings before the application exists.
     CHtml_ie::PrepareApplication();
@@ -22,7 +22,7 @@ int RunMainWindow(int argc, char** argv)
     // Lets the desktop match the window to its entry (brackenfold.desktop) and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("brackenfold"));
     QApplication::setWindowIcon(MainIcon());
-    InstallQtTranslations(app);
+    InstallWindowTranslations(app);
     CEscapeFilter escape;
     app.installEventFilter(&escape);
 
@@ -33,6 +33,8 @@ int RunMainWindow(int argc, char** argv)
         about.exec();
     });
     dialog.OnInitDialog();
+    if (folder)
+        dialog.OpenOnFolder(folder);
     dialog.show();
     dialog.activateWindow();
     dialog.exec();

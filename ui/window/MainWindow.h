@@ -3,7 +3,8 @@
 
 namespace bf::ui {
 
-/// Starts the desktop application and runs the main window until it closes; the exit status.
-int RunMainWindow(int argc, char** argv);
+/// Starts the desktop application and runs the main window until it closes, on `folder` as if it
+/// were chosen in the folder box when it is not null; the exit status.
+int RunMainWindow(int argc, char** argv, const char* folder = nullptr);
 
 } // namespace bf::ui

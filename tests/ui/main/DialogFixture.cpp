@@ -122,10 +122,12 @@ void DialogFixture::WriteTagLists(int level, const std::string& block, const std
     QVERIFY(WriteFileBytes(Home("BCrTags_" + n + ".txt"), bcr));
 }
 
-ui::CMainDlg* DialogFixture::StartDialog()
+ui::CMainDlg* DialogFixture::StartDialog(const std::string& folder)
 {
     m_dlg = std::make_unique<ui::CMainDlg>();
     m_dlg->OnInitDialog();
+    if (!folder.empty())
+        m_dlg->OpenOnFolder(folder);
     m_dlg->show();
     m_dlg->activateWindow();
     if (!QTest::qWaitForWindowExposed(m_dlg.get()))

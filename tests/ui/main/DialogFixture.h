@@ -79,7 +79,8 @@ protected:
     void RememberFolder(const std::string& folder, const std::string& moreSettings = {});
     void WriteTagLists(int level, const std::string& block, const std::string& fcr, const std::string& bcr);
 
-    ui::CMainDlg* StartDialog();
+    /// Starts the window as the program does; on `folder`, when one is given, as --window does.
+    ui::CMainDlg* StartDialog(const std::string& folder = {});
     /// The search runs in one go from the start timer; its title replaces the plain caption.
     void WaitForSearch();
     /// Closes the window; should a question come after all, it is answered Cancel.

@@ -91,6 +91,7 @@ private slots:
 
     // Start-up and closing.
     void settingsAndHistorySurviveARestart();
+    void opensOnAFolderAsIfItWereChosen();
     void storedSizeOpensAtLeastTheMinimum_data();
     void storedSizeOpensAtLeastTheMinimum();
     void closingDeletesListedResultsOnly();
@@ -292,6 +293,28 @@ void tst_CMainDlg::settingsAndHistorySurviveARestart()
     WaitForSearch();
     CloseExpectingNoQuestion();
     QCOMPARE(FileBytes(Home("Brackenfold.ini")), edited);
+}
+
+void tst_CMainDlg::opensOnAFolderAsIfItWereChosen()
+{
+    MakeTree(Tree(), {QStringLiteral("old/"), QStringLiteral("old/x.htm"), QStringLiteral("new/"),
+                      QStringLiteral("new/a.htm"), QStringLiteral("new/sub/"), QStringLiteral("new/sub/b.html")});
+    const std::string old = Tree() + "/old", chosen = Tree() + "/new";
+    RememberFolder(old);
+
+    StartDialog(chosen);
+    auto* box = Ctl<CFolderComboBox>(bf::ui::kIdFolderBox);
+    QCOMPARE(box->itemText(0), FromLocal8Bit(chosen));
+    QCOMPARE(box->itemText(1), FromLocal8Bit(old));
+    QCOMPARE(box->currentIndex(), 0);
+    QCOMPARE(FileBytes(Home("Folder.txt")), QByteArray::fromStdString(chosen + "\r\n" + old + "\r\n"));
+    WaitForSearch();
+    QCOMPARE(m_dlg->windowTitle(), FoundTitle(2));
+    QStringList names = RowNames();
+    names.sort();
+    QCOMPARE(names, (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.html")}));
+    CloseExpectingNoQuestion();
+    QVERIFY(FileBytes(Home("Brackenfold.ini")).startsWith(QByteArray::fromStdString("FOLDER=" + chosen + "\r\n")));
 }
 
 void tst_CMainDlg::storedSizeOpensAtLeastTheMinimum_data()
