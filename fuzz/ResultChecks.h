@@ -2,22 +2,27 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace bf::fuzz {
 
-/// The bytes that no rule may add, drop or move: all but blanks and line breaks, letters in capitals.
-inline std::string Skeleton(std::string_view bytes)
+/// Whether `a` and `b` hold the same bytes in the same order once blanks and line breaks are left
+/// out and letters are read as capitals: the bytes that no rule may add, drop or move.
+inline bool SameSkeleton(std::string_view a, std::string_view b)
 {
-    std::string s;
-    s.reserve(bytes.size());
-    for (char c : bytes) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        s += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    std::size_t i = 0, j = 0;
+    for (;;) {
+        while (i < a.size() && blank(a[i]))
+            ++i;
+        while (j < b.size() && blank(b[j]))
+            ++j;
+        if (i == a.size() || j == b.size())
+            return i == a.size() && j == b.size();
+        if (upper(a[i++]) != upper(b[j++]))
+            return false;
     }
-    return s;
 }
 
 /// The longest run of tabs in `s`.

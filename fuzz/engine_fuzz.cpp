@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Feeds arbitrary pages and arbitrary tag lists to the byte function of the engine, in memory.
-// The result must be the reference model's; it may differ from the page only in blanks, line
-// breaks, tabs and the case of letters; and it must not depend on how the page is cut into
-// pieces nor on the scanner's instruction set. A page without tabs gets no run of tabs longer
-// than the indentation's bound. Formatters are kept for the lists seen last, so that an input
-// costs the passes and little else.
+// Each input runs the pass once, in pieces of a size and with a scanner's instruction set that
+// the input picks, and the reference model once, which reads the page whole: the pass must give
+// the model's result, so over the inputs it depends neither on the cuts nor on the scanner. The
+// result may differ from the page only in blanks, line breaks, tabs and the case of letters, and
+// a page without tabs gets no run of tabs longer than the indentation's bound. A page that ends
+// inside a two-byte character has no model: there the pass, run a second time whole with the
+// widest scanner, must refuse it too, the one result beginning the other. Formatters are kept
+// for the lists seen last, so that an input costs the passes and little else.
 //
 // Input: the three list texts, then the page; their sizes and a byte of options come from the
 // end of the input (as FuzzedDataProvider takes them).
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fuzzer/FuzzedDataProvider.h>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +40,15 @@ const bf::CHtmlFormatter& FormatterFor(const std::string& block, const std::stri
     }
     return formatter;
 }
+
+/// The sizes of the pieces the pass gets (0: the page at once): single bytes that split every
+/// two-byte character, and sizes around the scanner's widths of 16 and 32 bytes, so that a
+/// piece's end falls inside, at and just past a run the scanner takes at once.
+constexpr std::size_t kPieceBytes[] = {0, 1, 2, 3, 4, 5, 7, 8, 13, 15, 16, 17, 31, 32, 33, 64};
+
+/// A set the processor lacks runs as the widest it has.
+constexpr bf::ScanLanes kLanes[] = {bf::ScanLanes::Best, bf::ScanLanes::Scalar, bf::ScanLanes::Sse2,
+                                    bf::ScanLanes::Avx2};
 
 void Expect(bool holds)
 {
@@ -59,19 +72,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bf::CHtmlFormatter& formatter = FormatterFor(block, fcr, bcr);
 
     const bool upper = options & 1, indent = options & 2;
-    const std::size_t chunk = 1 + (options >> 2) % 16;
-    constexpr bf::ScanLanes kLanes[] = {bf::ScanLanes::Scalar, bf::ScanLanes::Sse2, bf::ScanLanes::Avx2};
-    const bf::ScanLanes lanes = kLanes[(options >> 6) % 3];
+    const bf::CleanOptions clean = bf::CleanOptions::FromFlags(upper, indent);
+    const std::size_t chunk = kPieceBytes[(options >> 2) % std::size(kPieceBytes)];
+    const bf::ScanLanes lanes = kLanes[options >> 6];
 
-    std::string whole, pieces;
-    const bool ok = formatter.FormatBytes(page, whole, bf::CleanOptions::FromFlags(upper, indent));
-    Expect(formatter.FormatBytes(page, pieces, bf::CleanOptions::FromFlags(upper, indent), chunk, lanes) == ok &&
-           pieces == whole);
-    Expect(!ok || bf::fuzz::Skeleton(whole) == bf::fuzz::Skeleton(page));
+    std::string result;
+    const bool ok = formatter.FormatBytes(page, result, clean, chunk, lanes);
+    const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, upper, indent);
+    Expect(model.has_value() == ok);
+    if (!ok) {
+        // What a refused page leaves is the blocks handed over before the refusal, and where the
+        // pass hands a block over depends on its pieces: one result must begin the other.
+        std::string whole;
+        Expect(!formatter.FormatBytes(page, whole, clean));
+        Expect(whole.starts_with(result) || result.starts_with(whole));
+        return 0;
+    }
+    Expect(*model == result);
+    Expect(bf::fuzz::SameSkeleton(result, page));
     // Every tab then is indentation, which stops at the bound however deep the blocks nest.
     Expect(page.find('\t') != std::string::npos ||
-           bf::fuzz::LongestTabRun(whole) <= static_cast<std::size_t>(bf::kMaxIndentTabs));
-    const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, upper, indent);
-    Expect(model.has_value() == ok && (!ok || *model == whole));
+           bf::fuzz::LongestTabRun(result) <= static_cast<std::size_t>(bf::kMaxIndentTabs));
     return 0;
 }

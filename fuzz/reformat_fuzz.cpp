@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ok = formatter.FormatBytes(page, whole, options);
     if (formatter.FormatBytes(page, pieces, options, chunk) != ok || pieces != whole)
         std::abort();
-    if (ok && bf::fuzz::Skeleton(whole) != bf::fuzz::Skeleton(page))
+    if (ok && !bf::fuzz::SameSkeleton(whole, page))
         std::abort();
     // Every tab then is indentation, which stops at the bound however deep the blocks nest.
     if (page.find('\t') == std::string_view::npos &&

@@ -127,7 +127,7 @@ bool operator==(const AppSettings& a, const AppSettings& b)
 {
     return a.m_strFolderText == b.m_strFolderText && a.m_bSubFolder == b.m_bSubFolder && a.m_nLevel == b.m_nLevel &&
            a.m_bUpper == b.m_bUpper && a.m_bNoTab == b.m_bNoTab && a.m_nWidth == b.m_nWidth &&
-           a.m_nHeight == b.m_nHeight && a.m_bViewScripts == b.m_bViewScripts;
+           a.m_nHeight == b.m_nHeight && a.m_bViewScripts == b.m_bViewScripts && a.m_bRenderSafe == b.m_bRenderSafe;
 }
 
 AppSettings ReadSettings(const AppSettings& start = {})
@@ -148,8 +148,8 @@ bool FromFileOrKept(const T& a, const T& b, const T& startA, const T& startB)
 /// the settings read from the constructed values.
 AppSettings CheckSettingsRead()
 {
-    const AppSettings startA{"/a", false, 7, true, true, 1000, 1000, true};
-    const AppSettings startB{"/b", true, -3, false, false, 0, 0, false};
+    const AppSettings startA{"/a", false, 7, true, true, 1000, 1000, true, true};
+    const AppSettings startB{"/b", true, -3, false, false, 0, 0, false, false};
     const AppSettings a = ReadSettings(startA);
     const AppSettings b = ReadSettings(startB);
     Require(a.m_nWidth >= kMinSettingsWidth && a.m_nHeight >= kMinSettingsHeight, "size below the minimum");
@@ -159,23 +159,24 @@ AppSettings CheckSettingsRead()
                 FromFileOrKept(a.m_nLevel, b.m_nLevel, startA.m_nLevel, startB.m_nLevel) &&
                 FromFileOrKept(a.m_bUpper, b.m_bUpper, startA.m_bUpper, startB.m_bUpper) &&
                 FromFileOrKept(a.m_bNoTab, b.m_bNoTab, startA.m_bNoTab, startB.m_bNoTab) &&
-                FromFileOrKept(a.m_bViewScripts, b.m_bViewScripts, startA.m_bViewScripts, startB.m_bViewScripts),
+                FromFileOrKept(a.m_bViewScripts, b.m_bViewScripts, startA.m_bViewScripts, startB.m_bViewScripts) &&
+                FromFileOrKept(a.m_bRenderSafe, b.m_bRenderSafe, startA.m_bRenderSafe, startB.m_bRenderSafe),
             "a value neither from the file nor the one before");
     // A POSIX folder keeps the blanks at its ends; it is what followed "FOLDER=" on one line.
     Require(a.m_strFolderText.find('\n') == std::string::npos, "folder not one line");
     return ReadSettings();
 }
 
-/// The whole write gives the eight lines, and reading them gives back what was written.
+/// The whole write gives the nine lines, and reading them gives back what was written.
 void CheckSettingsWrite(const AppSettings& read)
 {
     Require(WriteSettingsFile(HomePath(kSettingsFileName), read), "whole write failed");
     const std::string file = FileBytes(kSettingsFileName);
-    Require(OnlyCrLfLineEnds(file) && std::count(file.begin(), file.end(), '\n') == 8, "not eight CR LF lines");
+    Require(OnlyCrLfLineEnds(file) && std::count(file.begin(), file.end(), '\n') == 9, "not nine CR LF lines");
     AppSettings want = read;
     if (want.m_strFolderText.find('\r') != std::string::npos)
         want.m_strFolderText.clear(); // a folder with a line break is not remembered
-    Require(ReadSettings({"/other", false, 9, true, true, 1, 1, !want.m_bViewScripts}) == want,
+    Require(ReadSettings({"/other", false, 9, true, true, 1, 1, !want.m_bViewScripts, !want.m_bRenderSafe}) == want,
             "whole write changed a setting");
 }
 
