@@ -144,6 +144,7 @@ private:
     // Members bound to controls, in the order of the bindings.
     bool m_bUpper = false;
     bool m_bNoTab = false;
+    bool m_bRenderSafe = false; ///< RENDERSAFE: the runs clean in the render-safe mode
     bool m_bSubFolder = true;
     std::string m_strBlockTags;
     std::string m_strFCrTags;
@@ -179,7 +180,6 @@ private:
     int m_nTagLevel = 0;
     int m_nLevel = 0;
     bool m_bViewScripts = false; ///< the viewers run the scripts of the pages they render
-    bool m_bRenderSafe = false;  ///< RENDERSAFE: the render-safe mode's box, and the runs' mode
 
     CWindowFrame* m_pFrame = nullptr; ///< the outer size through the window manager's frame
     QTimer* m_pStartTimer = nullptr;  ///< timer 1: the first search after the window opens
