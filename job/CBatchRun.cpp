@@ -46,6 +46,7 @@ void ReadSavedRunSettings(TagListTexts& lists, CleanOptions& options)
     const AppSettings settings = ReadSavedSettings();
     options.m_bUpper = settings.m_bUpper;
     options.m_bNoTab = settings.m_bNoTab;
+    options.m_bRenderSafe = settings.m_bRenderSafe;
     lists = LoadTagLists(settings.m_nLevel);
 }
 

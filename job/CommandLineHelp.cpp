@@ -25,6 +25,8 @@ const char kCommandLineHelp[] =
     "  --lower              tag names in small letters\n"
     "  --tabs               the content of block tags indented by tabs\n"
     "  --no-tabs            no indentation\n"
+    "  --render-safe        change only what no browser shows: blanks that render are kept\n"
+    "  --no-render-safe     the default mode: every blank after a tag goes\n"
     "  --block-tags FILE    the block tags of the tag-list file FILE, not the level's\n"
     "  --fcr-tags FILE      the tags that start a line, from FILE\n"
     "  --bcr-tags FILE      the tags that end a line, from FILE\n"

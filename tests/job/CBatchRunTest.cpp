@@ -196,6 +196,14 @@ TEST_F(CBatchRunFromSettingsTest, UsesTheSavedOptionsAndTheListsOfTheSavedLevel)
     EXPECT_EQ(SnapshotFolder(m_home.Path()), home) << "a batch writes no settings, tag-list or history file";
 }
 
+TEST_F(CBatchRunFromSettingsTest, TakesTheSavedMode)
+{
+    for (const bool renderSafe : {true, false}) {
+        WriteBytes(m_home / "Brackenfold.ini", std::string("RENDERSAFE=") + (renderSafe ? "TRUE" : "FALSE") + "\r\n");
+        EXPECT_EQ(CBatchRun::FromSavedSettings().Options().m_bRenderSafe, renderSafe);
+    }
+}
+
 TEST_F(CBatchRunFromSettingsTest, WithoutSettingsCleansWithTheShippedListsOfLevelZeroInSmallLetters)
 {
     WriteBytes(m_path, m_page);
