@@ -69,8 +69,10 @@ struct ShortName
         // A byte with 0x20 set is a letter exactly when it lies from "a" to "z". Signed compares:
         // bytes from 0x80 up are below every letter.
         const __m128i small = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        const __m128i letters =
-            _mm_and_si128(_mm_cmpgt_epi8(small, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(small, _mm_set1_epi8('z' + 1)));
+        // One signed compare for the range: "a" moves to -128, so the letters become the 26
+        // lowest values; bytes from 0x80 up wrap past them.
+        const __m128i shifted = _mm_add_epi8(small, _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+        const __m128i letters = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
         return _mm_and_si128(letters, _mm_set1_epi8(0x20));
     }
 
