@@ -88,8 +88,11 @@ struct ShortName
     /// one vector, zero past the name's end.
     static __m128i LoadVector(const void* block, std::size_t size)
     {
-        return _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(block)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSizeMask + kMaxBytes - size)));
+        // The mask from the size in a register, not loaded through it: the load would wait for
+        // the name's end to be found.
+        const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(size)), positions);
+        return _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(block)), keep);
     }
 #endif
 
