@@ -66,11 +66,10 @@ struct ShortName
     /// 0x20 in every byte of `v` that is an ASCII letter, of either case.
     static __m128i CaseBits(__m128i v)
     {
-        // A byte with 0x20 set is a letter exactly when it lies from "a" to "z". Signed compares:
-        // bytes from 0x80 up are below every letter.
+        // A byte with 0x20 set is a letter exactly when it lies from "a" to "z". One signed
+        // compare takes the range: the add moves "a" to -128, so the letters become the 26 lowest
+        // values, and every other byte, those from 0x80 up too, lands above them.
         const __m128i small = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        // One signed compare for the range: "a" moves to -128, so the letters become the 26
-        // lowest values; bytes from 0x80 up wrap past them.
         const __m128i shifted = _mm_add_epi8(small, _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
         const __m128i letters = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
         return _mm_and_si128(letters, _mm_set1_epi8(0x20));
