@@ -67,10 +67,7 @@ std::string ResolvedPath(const std::string& path)
 
 } // namespace
 
-CBatchRun::CBatchRun(const TagListTexts& texts, const CleanOptions& options) : m_options(options)
-{
-    m_formatter.SetTagLists(texts);
-}
+CBatchRun::CBatchRun(const TagListTexts& texts, const CleanOptions& options) : m_formatter(texts), m_options(options) {}
 
 void ReadSavedRunSettings(TagListTexts& lists, CleanOptions& options)
 {

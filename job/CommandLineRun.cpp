@@ -54,8 +54,7 @@ std::unique_ptr<CResultSink> OutputSink(int fd, bool large)
 /// (a pipe, a terminal) as a stream read to its end.
 int RunFilter(const CommandLineRequest& request, int in, std::FILE* out, CRunReport& report)
 {
-    CHtmlFormatter formatter;
-    formatter.SetTagLists(request.m_lists);
+    const CHtmlFormatter formatter(request.m_lists);
     PageOutcome outcome;
     const int outFd = std::fflush(out) == 0 ? fileno(out) : -1;
     if (outFd < 0) {
