@@ -9,13 +9,15 @@
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define BF_HAVE_X86_LANES 1
-/// Between these, every function is compiled for AVX2: code that includes the scanner after
-/// BF_BEGIN_AVX2 instantiates it for Avx2Lanes, and runs only where the processor has AVX2.
+/// Between these, every function is compiled for AVX2, and for the bit instructions (BMI1, BMI2)
+/// that come with it: shifts and masks that leave the flags alone. Code that includes the scanner
+/// after BF_BEGIN_AVX2 instantiates it for Avx2Lanes, and runs only where the processor has all
+/// three.
 #if defined(__clang__)
-#define BF_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define BF_BEGIN_AVX2 _Pragma("clang attribute push(__attribute__((target(\"avx2,bmi,bmi2\"))), apply_to = function)")
 #define BF_END_AVX2 _Pragma("clang attribute pop")
 #else
-#define BF_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
+#define BF_BEGIN_AVX2 _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,bmi,bmi2\")")
 #define BF_END_AVX2 _Pragma("GCC pop_options")
 #endif
 #endif

@@ -92,7 +92,8 @@ bool LanesAvailable(ScanLanes lanes)
         return Sse2FormatMachine(PageEncoding::Utf8) != nullptr;
     case ScanLanes::Avx2:
 #if defined(__x86_64__)
-        return Avx2FormatMachine(PageEncoding::Utf8) != nullptr && __builtin_cpu_supports("avx2");
+        return Avx2FormatMachine(PageEncoding::Utf8) != nullptr && __builtin_cpu_supports("avx2") &&
+               __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
 #else
         return false;
 #endif

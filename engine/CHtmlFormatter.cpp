@@ -107,9 +107,11 @@ bool OpenResult(const char* resultPath, const struct stat& sourceStatus, int& fd
 
 } // namespace
 
-CHtmlFormatter::CHtmlFormatter()
+CHtmlFormatter::CHtmlFormatter() : CHtmlFormatter(TagListTexts{}) {}
+
+CHtmlFormatter::CHtmlFormatter(const TagListTexts& texts)
 {
-    SetTagLists(TagListTexts{});
+    SetTagLists(texts);
 }
 
 void CHtmlFormatter::SetTagLists(const TagListTexts& texts)

@@ -28,6 +28,8 @@ public:
     static constexpr std::string_view kVerbatimTagText = "SCRIPT\r\nPRE\r\nPLAINTEXT\r\nXMP\r\nLISTING\r\n";
 
     CHtmlFormatter();
+    /// With the lists of `texts` from the start: the index is built once, not for the defaults first.
+    explicit CHtmlFormatter(const TagListTexts& texts);
 
     /// Fills the four lists from the three texts (the block list also gets the verbatim tags).
     void SetTagLists(const TagListTexts& texts);

@@ -66,11 +66,12 @@ struct ShortName
     /// 0x20 in every byte of `v` that is an ASCII letter, of either case.
     static __m128i CaseBits(__m128i v)
     {
-        // A byte with 0x20 set is a letter exactly when it lies from "a" to "z". Signed compares:
-        // bytes from 0x80 up are below every letter.
+        // A byte with 0x20 set is a letter exactly when it lies from "a" to "z". One signed
+        // compare takes the range: the add moves "a" to -128, so the letters become the 26 lowest
+        // values, and every other byte, those from 0x80 up too, lands above them.
         const __m128i small = _mm_or_si128(v, _mm_set1_epi8(0x20));
-        const __m128i letters =
-            _mm_and_si128(_mm_cmpgt_epi8(small, _mm_set1_epi8('a' - 1)), _mm_cmplt_epi8(small, _mm_set1_epi8('z' + 1)));
+        const __m128i shifted = _mm_add_epi8(small, _mm_set1_epi8(static_cast<char>(0x80 - 'a')));
+        const __m128i letters = _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + 26)));
         return _mm_and_si128(letters, _mm_set1_epi8(0x20));
     }
 
@@ -86,8 +87,11 @@ struct ShortName
     /// one vector, zero past the name's end.
     static __m128i LoadVector(const void* block, std::size_t size)
     {
-        return _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(block)),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSizeMask + kMaxBytes - size)));
+        // The mask from the size in a register, not loaded through it: the load would wait for
+        // the name's end to be found.
+        const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(size)), positions);
+        return _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(block)), keep);
     }
 #endif
 

@@ -9,12 +9,15 @@
 #include "job/SettingsFile.h"
 #include "job/TagListFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace bf {
@@ -27,25 +30,51 @@ std::string ReasonOr(std::string why, int error)
     return why.empty() ? ReasonOfError(error) : why;
 }
 
+/// Whether `path` is non-empty and none of its components is empty, "." or "..".
+bool HasOnlyPlainComponents(std::string_view path)
+{
+    if (path.empty())
+        return false;
+    std::size_t at = path.front() == '/' ? 1 : 0;
+    for (;;) {
+        const std::size_t end = std::min(path.find('/', at), path.size());
+        const std::string_view part = path.substr(at, end - at);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (end == path.size())
+            return true;
+        at = end + 1;
+    }
+}
+
 /// The real path of the file that `path` names, so that a link is cleaned through and kept.
 std::string ResolvedPath(const std::string& path)
 {
+    // A name of plain components whose last is no link needs nothing resolved: a link among the
+    // folders above leads to the same folder either way. realpath would look up every leading part
+    // of it again, which a batch of deep pages pays page after page.
+    struct stat st;
+    if (HasOnlyPlainComponents(path) && ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        if (path.front() == '/')
+            return path;
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd))
+            return std::strcmp(cwd, "/") == 0 ? "/" + path : std::string(cwd) + "/" + path;
+    }
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
     return real ? std::string(real.get()) : std::string();
 }
 
 } // namespace
 
-CBatchRun::CBatchRun(const TagListTexts& texts, const CleanOptions& options) : m_options(options)
-{
-    m_formatter.SetTagLists(texts);
-}
+CBatchRun::CBatchRun(const TagListTexts& texts, const CleanOptions& options) : m_formatter(texts), m_options(options) {}
 
 void ReadSavedRunSettings(TagListTexts& lists, CleanOptions& options)
 {
     const AppSettings settings = ReadSavedSettings();
     options.m_bUpper = settings.m_bUpper;
     options.m_bNoTab = settings.m_bNoTab;
+    options.m_bRenderSafe = settings.m_bRenderSafe;
     lists = LoadTagLists(settings.m_nLevel);
 }
 

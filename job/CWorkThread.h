@@ -54,6 +54,9 @@ public:
     /// ended. True once it has; also when it never started or has ended before.
     bool Stop();
 
+    /// What the run cleans with, fixed when it was made.
+    const CleanOptions& Options() const { return m_options; }
+
     /// The worker has finished and will touch the job no more.
     bool IsDone() const { return m_bDone.load(); }
 

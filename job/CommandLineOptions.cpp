@@ -27,6 +27,8 @@ enum Opt
     kLower,
     kTabs,
     kNoTabs,
+    kRenderSafe,
+    kNoRenderSafe,
     kBlockTags,
     kFCrTags,
     kBCrTags,
@@ -54,11 +56,28 @@ struct OptionSpec
 
 // In the order of Opt.
 constexpr OptionSpec kSpecs[kOptCount] = {
-    {'l', "level", true},     {'\0', "upper", false},     {'\0', "lower", false},    {'\0', "tabs", false},
-    {'\0', "no-tabs", false}, {'\0', "block-tags", true}, {'\0', "fcr-tags", true},  {'\0', "bcr-tags", true},
-    {'\0', "check", false},   {'\0', "diff", false},      {'\0', "stdout", false},   {'j', "jobs", true},
-    {'q', "quiet", false},    {'v', "verbose", false},    {'r', "recursive", false}, {'\0', "files-from", true},
-    {'0', "null", false},     {'\0', "window", true},     {'h', "help", false},      {'V', "version", false},
+    {'l', "level", true},
+    {'\0', "upper", false},
+    {'\0', "lower", false},
+    {'\0', "tabs", false},
+    {'\0', "no-tabs", false},
+    {'\0', "render-safe", false},
+    {'\0', "no-render-safe", false},
+    {'\0', "block-tags", true},
+    {'\0', "fcr-tags", true},
+    {'\0', "bcr-tags", true},
+    {'\0', "check", false},
+    {'\0', "diff", false},
+    {'\0', "stdout", false},
+    {'j', "jobs", true},
+    {'q', "quiet", false},
+    {'v', "verbose", false},
+    {'r', "recursive", false},
+    {'\0', "files-from", true},
+    {'0', "null", false},
+    {'\0', "window", true},
+    {'h', "help", false},
+    {'V', "version", false},
 };
 
 /// getopt_long's code of an option's long form: above every byte, so that it tells which form was
@@ -67,7 +86,8 @@ constexpr int kLongCode = 256;
 
 /// Pairs of options that ask for opposite things.
 constexpr std::pair<Opt, Opt> kConflicts[] = {
-    {kUpper, kLower}, {kTabs, kNoTabs}, {kCheck, kDiff}, {kCheck, kStdout}, {kDiff, kStdout}, {kQuiet, kVerbose},
+    {kUpper, kLower},  {kTabs, kNoTabs}, {kRenderSafe, kNoRenderSafe}, {kCheck, kDiff},
+    {kCheck, kStdout}, {kDiff, kStdout}, {kQuiet, kVerbose},
 };
 
 /// The options as they were given, before anything is read.
@@ -316,11 +336,13 @@ bool SetUpCleaning(const GivenOptions& given, CommandLineRequest& request, std::
     const bool needLevel = !given.given[kLevel] && !allListsGiven;
     const bool needCase = !given.given[kUpper] && !given.given[kLower];
     const bool needTabs = !given.given[kTabs] && !given.given[kNoTabs];
+    const bool needMode = !given.given[kRenderSafe] && !given.given[kNoRenderSafe];
     AppSettings saved;
-    if (needLevel || needCase || needTabs)
+    if (needLevel || needCase || needTabs || needMode)
         saved = ReadSavedSettings();
     request.m_options.m_bUpper = needCase ? saved.m_bUpper : given.given[kUpper];
     request.m_options.m_bNoTab = needTabs ? saved.m_bNoTab : given.given[kNoTabs];
+    request.m_options.m_bRenderSafe = needMode ? saved.m_bRenderSafe : given.given[kRenderSafe];
 
     const int level = given.given[kLevel] ? given.value[kLevel][0] - '0' : saved.m_nLevel;
     const struct

@@ -34,11 +34,11 @@ struct ParsedCommandLine
 /// unambiguous beginning, short ones bundled (`-rq`) and with their values attached (`-l1`).
 /// --help and --version are answered as soon as they are met, an error in an option before
 /// them wins. An option given twice, a bad value, options that contradict each other (--upper
-/// with --lower, --check with --diff or --stdout, -q with -v, --window with any other), `-`
-/// with another argument, a list or tag-list file that cannot be read, or run options without
-/// an argument to run on are usage errors. Without any argument or option the window opens, and
-/// so it does for a --window that ends the command line without its FOLDER (a desktop entry's
-/// "--window %f" started without a folder).
+/// with --lower, --render-safe with --no-render-safe, --check with --diff or --stdout, -q with
+/// -v, --window with any other), `-` with another argument, a list or tag-list file that cannot
+/// be read, or run options without an argument to run on are usage errors. Without any argument
+/// or option the window opens, and so it does for a --window that ends the command line without
+/// its FOLDER (a desktop entry's "--window %f" started without a folder).
 ///
 /// For a run, the lists and options are the saved ones (the settings file, the tag-list files of
 /// its level, the shipped ones where the settings folder has none) with the options of the

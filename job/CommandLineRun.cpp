@@ -54,8 +54,7 @@ std::unique_ptr<CResultSink> OutputSink(int fd, bool large)
 /// (a pipe, a terminal) as a stream read to its end.
 int RunFilter(const CommandLineRequest& request, int in, std::FILE* out, CRunReport& report)
 {
-    CHtmlFormatter formatter;
-    formatter.SetTagLists(request.m_lists);
+    const CHtmlFormatter formatter(request.m_lists);
     PageOutcome outcome;
     const int outFd = std::fflush(out) == 0 ? fileno(out) : -1;
     if (outFd < 0) {
@@ -151,10 +150,16 @@ void RunOneByOne(const CommandLineRequest& request, std::FILE* out, CRunReport& 
 bool RunTogether(const CommandLineRequest& request, unsigned jobs, std::FILE* out, CRunReport& report)
 {
     const std::vector<std::string>& pages = request.m_pages;
-    COrderedWorkers workers(pages.size(), jobs, [&request] {
-        auto work = std::make_shared<const CPageWork>(request.m_lists, request.m_options, request.m_action);
-        return [work, &request](std::size_t i) { return work->Clean(request.m_pages[i], true); };
-    });
+    // Replacing and checking hold no output (a checked page holds its name): their outcomes are
+    // small, and the workers may run far ahead of a page that waits for its folder or its disk.
+    const bool smallOutcomes = request.m_action == PageAction::Replace || request.m_action == PageAction::Check;
+    COrderedWorkers workers(
+        pages.size(), jobs,
+        [&request] {
+            auto work = std::make_shared<const CPageWork>(request.m_lists, request.m_options, request.m_action);
+            return [work, &request](std::size_t i) { return work->Clean(request.m_pages[i], true); };
+        },
+        smallOutcomes ? 64 : 4);
     if (workers.Threads() == 0)
         return false;
     // Output made as it is printed (a large result or diff) needs an engine on this thread.

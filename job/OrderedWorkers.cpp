@@ -6,8 +6,8 @@
 
 namespace bf {
 
-COrderedWorkers::COrderedWorkers(std::size_t pages, unsigned threads, MakeWork makeWork)
-    : m_nPages(pages), m_ring(4 * static_cast<std::size_t>(threads) + 8)
+COrderedWorkers::COrderedWorkers(std::size_t pages, unsigned threads, MakeWork makeWork, std::size_t ahead)
+    : m_nPages(pages), m_ring(ahead * static_cast<std::size_t>(threads) + 8)
 {
     for (unsigned i = 0; i < threads; ++i) {
         try {

@@ -18,8 +18,9 @@ namespace bf {
 /// Cleans pages on threads of their own and hands their outcomes over in the pages' order, on
 /// the thread that asks: whatever the number of threads, the outcomes come as one thread would
 /// have made them. Each thread makes its own worker (an engine serves one thread at a time).
-/// Workers run at most a bounded number of pages ahead of the one handed over next, so held
-/// outcomes stay few.
+/// Workers run at most `ahead` pages per thread (and a few) ahead of the one handed over next,
+/// so held outcomes stay few: a small bound where outcomes may hold large outputs, a larger one
+/// where they are small, so that one slow page holds the others up less.
 class COrderedWorkers
 {
 public:
@@ -28,7 +29,7 @@ public:
     /// Makes the work of one thread, on that thread.
     using MakeWork = std::function<Work()>;
 
-    COrderedWorkers(std::size_t pages, unsigned threads, MakeWork makeWork);
+    COrderedWorkers(std::size_t pages, unsigned threads, MakeWork makeWork, std::size_t ahead = 4);
     /// Stops taking pages and waits for the threads.
     ~COrderedWorkers();
     COrderedWorkers(const COrderedWorkers&) = delete;

@@ -90,6 +90,10 @@ bool PutResultInPlace(const std::string& source, const std::string& result, cons
         errno = EINVAL;
         return false;
     }
+    // A rename over a file makes some file systems (ext4) write the new file's data out at once,
+    // while the folder is locked against every other page's rename there; started now, that
+    // writing is under way before the lock is taken. Only a start: nothing waits for the disk.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
     const bool kept = KeepPageAttributes(fd, res, source, src);
     const int error = errno;
     ::close(fd);

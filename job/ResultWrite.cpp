@@ -25,6 +25,48 @@ enum class Outcome
     NoNamelessFiles
 };
 
+enum class Holder
+{
+    Nothing,
+    OlderResult,
+    SomethingElse ///< errno says what: EISDIR for a folder, EINVAL for anything else
+};
+
+/// What holds the name `result` of the result of `source`.
+Holder HolderOf(const std::string& result, const std::string& source)
+{
+    struct stat old;
+    if (::lstat(result.c_str(), &old) != 0)
+        return Holder::Nothing;
+    if (!IsResultFileOf(old, source)) {
+        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
+        return Holder::SomethingElse;
+    }
+    return Holder::OlderResult;
+}
+
+/// Links the file open at `fd` in as `result`, in the place of an older result of `source`; a
+/// name held by anything else fails with HolderOf's errno. The name is looked at only when the
+/// link finds it taken: looking up a name that is not there takes its folder's lock, which the
+/// pages cleaned at once in one folder would all queue for.
+bool LinkResult(int fd, const std::string& source, const std::string& result)
+{
+    // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0;; ++attempt) {
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, result.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST || attempt == 1)
+            return false;
+        // A link never replaces a name: the older result goes first.
+        const Holder holder = HolderOf(result, source);
+        if (holder == Holder::SomethingElse)
+            return false;
+        if (holder == Holder::OlderResult && ::unlink(result.c_str()) != 0 && errno != ENOENT)
+            return false;
+    }
+}
+
 /// With `unchanged` asked for: whether the result written on `fd` holds the bytes of `source`.
 bool SetUnchanged(bool* unchanged, int fd, const std::string& source, std::int64_t sourceSize, std::int64_t resultSize)
 {
@@ -40,8 +82,7 @@ bool SetUnchanged(bool* unchanged, int fd, const std::string& source, std::int64
 /// Writes the result into a nameless file of the result's folder and links it in when whole;
 /// one equal to its source is dropped instead, when `unchanged` asks.
 Outcome WriteNameless(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                      const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize, bool existed,
-                      bool* unchanged)
+                      const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize, bool* unchanged)
 {
     const int fd = ::open(FolderToOpen(result).c_str(), O_TMPFILE | (unchanged ? O_RDWR : O_WRONLY) | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -56,12 +97,7 @@ Outcome WriteNameless(const CHtmlFormatter& formatter, const std::string& source
         ::close(fd); // and the file with no name is gone
         return Outcome::Written;
     }
-    // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH. The older result goes first:
-    // a link never replaces a name. (Only one seen there: unlinking takes the folder's lock.)
-    if (existed)
-        ::unlink(result.c_str());
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, result.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    if (!LinkResult(fd, source, result)) {
         const int error = errno;
         ::close(fd);
         errno = error;
@@ -114,6 +150,9 @@ bool WriteThroughPartialFile(const CHtmlFormatter& formatter, const std::string&
                              const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize,
                              bool* unchanged)
 {
+    // The rename below would replace whatever holds the name.
+    if (HolderOf(result, source) == Holder::SomethingElse)
+        return false;
     std::string partial;
     const int fd = CreatePartialFile(result, partial);
     if (fd < 0)
@@ -149,23 +188,17 @@ bool WriteResultFile(const CHtmlFormatter& formatter, const std::string& source,
 {
     if (unchanged)
         *unchanged = false;
-    struct stat old;
-    const bool existed = ::lstat(result.c_str(), &old) == 0;
-    if (existed && !IsResultFileOf(old, source)) {
-        errno = S_ISDIR(old.st_mode) ? EISDIR : EINVAL;
-        return false;
-    }
-    const Outcome outcome =
-        WriteNameless(formatter, source, result, options, sourceSize, resultSize, existed, unchanged);
+    const Outcome outcome = WriteNameless(formatter, source, result, options, sourceSize, resultSize, unchanged);
     if (outcome == Outcome::Written ||
         (outcome == Outcome::NoNamelessFiles &&
          WriteThroughPartialFile(formatter, source, result, options, sourceSize, resultSize, unchanged))) {
-        if (unchanged && *unchanged && existed)
-            ::unlink(result.c_str()); // an older result does not stay beside a page that needs none
+        // An older result does not stay beside a page that needs none.
+        if (unchanged && *unchanged && HolderOf(result, source) == Holder::OlderResult)
+            ::unlink(result.c_str());
         return true;
     }
     const int error = errno;
-    if (existed)
+    if (HolderOf(result, source) == Holder::OlderResult)
         ::unlink(result.c_str()); // an older result must not pass for this one
     errno = error;
     return false;

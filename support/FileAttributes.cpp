@@ -35,6 +35,10 @@ bool ReadGrowing(std::string& out, Fill fill)
         const ssize_t size = fill(nullptr, 0);
         if (size < 0)
             return false;
+        if (size == 0) { // nothing to read, which most files have
+            out.clear();
+            return true;
+        }
         out.resize(static_cast<std::size_t>(size));
         const ssize_t got = fill(out.data(), out.size());
         if (got >= 0) {

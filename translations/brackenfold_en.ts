@@ -261,6 +261,14 @@
         <source>全てのクリーニング結果のファイルを削除します。元のファイルは変わりません。</source>
         <translation>Deletes every result file; the files themselves do not change.</translation>
     </message>
+    <message>
+        <source>表示を変えない</source>
+        <translation>Keep how pages look</translation>
+    </message>
+    <message>
+        <source>ブラウザで見た表示が変わらないようにクリーニングします。表示される空白を残し、属性の値とテキストエリアの中身はそのまま写します。</source>
+        <translation>Cleans so that what a browser shows stays the same: blanks that show are kept, attribute values and the content of text areas are copied as they are.</translation>
+    </message>
 </context>
 <context>
     <name>bf::ui::CViewDlg</name>

@@ -145,6 +145,30 @@ TEST_F(CBatchRunTest, CleansTheTargetOfALinkAndKeepsTheLink)
     EXPECT_EQ(SnapshotFolder(m_dir / "real"), (Listing{{"page.html", Cleaned()}}));
 }
 
+TEST_F(CBatchRunTest, CleansThePageANameThroughALinkedFolderReaches)
+{
+    // "via" leads to real/sub: "via/../page.html" is real/page.html, not the page beside "via".
+    ASSERT_EQ(::mkdir((m_dir / "real").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((m_dir / "real/sub").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("real/sub", (m_dir / "via").c_str()), 0);
+    const struct
+    {
+        const char* name;
+        const char* reached;
+    } cases[] = {{"via/page.html", "real/sub"}, {"via/../page.html", "real"}, {"via//./page.html", "real/sub"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(m_path, m_page);
+        WriteBytes(m_dir / (std::string(c.reached) + "/page.html"), m_page);
+        const BatchFileOutcome outcome = m_batch.CleanInPlace(m_dir / c.name);
+        EXPECT_TRUE(outcome.m_bCleaned) << outcome.m_strReason;
+        EXPECT_EQ(ReadBytes(m_dir / (std::string(c.reached) + "/page.html")), Cleaned());
+        EXPECT_EQ(::access((m_dir / (std::string(c.reached) + "/~clean_page.html")).c_str(), F_OK), -1);
+        EXPECT_EQ(ReadBytes(m_path), m_page);
+        ASSERT_EQ(::remove((m_dir / (std::string(c.reached) + "/page.html")).c_str()), 0);
+    }
+}
+
 TEST_F(CBatchRunTest, CleansARelativePathFromTheWorkingFolder)
 {
     WriteBytes(m_path, m_page);
@@ -194,6 +218,14 @@ TEST_F(CBatchRunFromSettingsTest, UsesTheSavedOptionsAndTheListsOfTheSavedLevel)
     EXPECT_NE(want, CleanedForm(ReadableTagLists(), m_page, {.m_bUpper = true, .m_bNoTab = true}));
     EXPECT_NE(want, CleanedForm(CompactTagLists(), m_page, CleanOptions{}));
     EXPECT_EQ(SnapshotFolder(m_home.Path()), home) << "a batch writes no settings, tag-list or history file";
+}
+
+TEST_F(CBatchRunFromSettingsTest, TakesTheSavedMode)
+{
+    for (const bool renderSafe : {true, false}) {
+        WriteBytes(m_home / "Brackenfold.ini", std::string("RENDERSAFE=") + (renderSafe ? "TRUE" : "FALSE") + "\r\n");
+        EXPECT_EQ(CBatchRun::FromSavedSettings().Options().m_bRenderSafe, renderSafe);
+    }
 }
 
 TEST_F(CBatchRunFromSettingsTest, WithoutSettingsCleansWithTheShippedListsOfLevelZeroInSmallLetters)

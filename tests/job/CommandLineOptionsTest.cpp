@@ -126,6 +126,9 @@ TEST_F(CommandLineOptionsTest, OptionsSetTheRunOverTheSavedSettings)
          1024,
          Verbosity::Verbose},
         {{"-vj", "1", "--lo", P("a.html")}, {false, false}, saved, PageAction::Replace, 1, Verbosity::Verbose},
+        {{"--render-safe", P("a.html")}, {true, false, true}, saved},
+        {{P("a.html"), "--no-render-safe", "--lower"}, {false, false, false}, saved},
+        {{"--ren", "--no-t", P("a.html")}, {true, true, true}, saved},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -134,6 +137,7 @@ TEST_F(CommandLineOptionsTest, OptionsSetTheRunOverTheSavedSettings)
         const CommandLineRequest& r = parsed.m_request;
         EXPECT_EQ(r.m_options.m_bUpper, c.options.m_bUpper);
         EXPECT_EQ(r.m_options.m_bNoTab, c.options.m_bNoTab);
+        EXPECT_EQ(r.m_options.m_bRenderSafe, c.options.m_bRenderSafe);
         EXPECT_EQ(r.m_lists.m_strBlockTags, c.lists.m_strBlockTags);
         EXPECT_EQ(r.m_lists.m_strFCrTags, c.lists.m_strFCrTags);
         EXPECT_EQ(r.m_lists.m_strBCrTags, c.lists.m_strBCrTags);
@@ -142,6 +146,35 @@ TEST_F(CommandLineOptionsTest, OptionsSetTheRunOverTheSavedSettings)
         EXPECT_EQ(r.m_verbosity, c.verbosity);
         EXPECT_EQ(r.m_pages, Args{P("a.html")});
         EXPECT_TRUE(r.m_refused.empty());
+    }
+}
+
+TEST_F(CommandLineOptionsTest, TheSavedModeHoldsUnlessAnOptionSetsIt)
+{
+    const struct Case
+    {
+        const char* saved; // the settings file's line
+        Args options;
+        bool renderSafe;
+    } cases[] = {
+        {"RENDERSAFE=TRUE", {}, true},
+        {"RENDERSAFE=TRUE", {"--no-render-safe"}, false},
+        {"RENDERSAFE=TRUE", {"--render-safe"}, true},
+        {"RENDERSAFE=FALSE", {}, false},
+        {"RENDERSAFE=FALSE", {"--render-safe"}, true},
+        {"", {}, false},
+        // Every other saved setting given on the command line: the mode is still read.
+        {"RENDERSAFE=TRUE", {"-l0", "--upper", "--tabs"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.saved) + " " + testing::PrintToString(c.options));
+        WriteBytes(m_home / "Brackenfold.ini", std::string("LEVEL=1\r\n") + c.saved + "\r\n");
+        m_homeBefore = SnapshotFolder(m_home.Path());
+        Args args = c.options;
+        args.push_back(P("a.html"));
+        const ParsedCommandLine parsed = Parse(args);
+        ASSERT_EQ(parsed.m_kind, Kind::Run) << parsed.m_strError;
+        EXPECT_EQ(parsed.m_request.m_options.m_bRenderSafe, c.renderSafe);
     }
 }
 
@@ -280,6 +313,11 @@ TEST_F(CommandLineOptionsTest, AUsageErrorNamesWhatIsWrong)
         {{"--files-from", list, "--files-from", list}, "option '--files-from' given twice"},
         {{"--upper", "--lower", a}, "'--upper' and '--lower' cannot be given together"},
         {{"--no-tabs", "--tabs", a}, "'--tabs' and '--no-tabs' cannot be given together"},
+        {{"--render-safe", a, "--no-render-safe"}, "'--render-safe' and '--no-render-safe' cannot be given together"},
+        {{"--render-safe", "--render-safe", a}, "option '--render-safe' given twice"},
+        {{"--no-render-safe", a, "--no-render"}, "option '--no-render-safe' given twice"},
+        {{"--render-safe=TRUE", a}, "option '--render-safe' takes no value"},
+        {{"--re", a}, "ambiguous option '--re' (--render-safe, --recursive)"},
         {{"--diff", "--check", a}, "'--check' and '--diff' cannot be given together"},
         {{"--check", "--stdout", a}, "'--check' and '--stdout' cannot be given together"},
         {{"--diff", "--stdout", a}, "'--diff' and '--stdout' cannot be given together"},
@@ -317,13 +355,29 @@ TEST_F(CommandLineOptionsTest, AUsageErrorNamesWhatIsWrong)
 TEST(CommandLineHelpTest, NamesEveryOptionOnALineOfItsOwn)
 {
     const std::string help = kCommandLineHelp;
-    for (const char* line : {"\n  -l, --level N  ",   "\n  --upper  ",           "\n  --lower  ",
-                             "\n  --tabs  ",          "\n  --no-tabs  ",         "\n  --block-tags FILE  ",
-                             "\n  --fcr-tags FILE  ", "\n  --bcr-tags FILE  ",   "\n  --check  ",
-                             "\n  --diff  ",          "\n  --stdout  ",          "\n  -j, --jobs N  ",
-                             "\n  -r, --recursive  ", "\n  --files-from FILE  ", "\n  -0, --null  ",
-                             "\n  -q, --quiet  ",     "\n  -v, --verbose  ",     "\n  --window FOLDER  ",
-                             "\n  -h, --help  ",      "\n  -V, --version  ",     "\n  --  "})
+    for (const char* line : {"\n  -l, --level N  ",
+                             "\n  --upper  ",
+                             "\n  --lower  ",
+                             "\n  --tabs  ",
+                             "\n  --no-tabs  ",
+                             "\n  --render-safe  ",
+                             "\n  --no-render-safe  ",
+                             "\n  --block-tags FILE  ",
+                             "\n  --fcr-tags FILE  ",
+                             "\n  --bcr-tags FILE  ",
+                             "\n  --check  ",
+                             "\n  --diff  ",
+                             "\n  --stdout  ",
+                             "\n  -j, --jobs N  ",
+                             "\n  -r, --recursive  ",
+                             "\n  --files-from FILE  ",
+                             "\n  -0, --null  ",
+                             "\n  -q, --quiet  ",
+                             "\n  -v, --verbose  ",
+                             "\n  --window FOLDER  ",
+                             "\n  -h, --help  ",
+                             "\n  -V, --version  ",
+                             "\n  --  "})
         EXPECT_NE(help.find(line), std::string::npos) << line;
 }
 

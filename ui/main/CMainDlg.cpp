@@ -156,6 +156,7 @@ void CMainDlg::DoDataExchange(bool save)
     }
     text(m_pBCrEdit, m_strBCrTags);
     check(m_pNoTab, m_bNoTab);
+    check(m_pRenderSafe, m_bRenderSafe);
     label(m_pCountLabel, m_strCountText);
     check(m_pSubFolder, m_bSubFolder);
     label(m_pPromptLabel, m_strPrompt);
@@ -303,7 +304,14 @@ TagListTexts CMainDlg::TagTexts() const
 
 CleanOptions CMainDlg::Options() const
 {
-    return {m_bUpper, m_bNoTab};
+    return {m_bUpper, m_bNoTab, m_bRenderSafe};
+}
+
+std::optional<CleanOptions> CMainDlg::RunOptions() const
+{
+    if (!m_pWorkThread)
+        return std::nullopt;
+    return m_pWorkThread->Options();
 }
 
 void CMainDlg::OnTagEditChange()
@@ -539,7 +547,8 @@ void CMainDlg::SetRunning(bool running)
         running ? edit->Lock() : edit->Unlock();
     running ? m_pFileList->Lock() : m_pFileList->Unlock();
     running ? m_pFolderBox->Lock() : m_pFolderBox->Unlock();
-    for (QWidget* w : std::initializer_list<QWidget*>{m_pSubFolder, m_pUpper, m_pNoTab, m_pDeselectAll, m_pSelectAll})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_pSubFolder, m_pUpper, m_pNoTab, m_pRenderSafe, m_pDeselectAll, m_pSelectAll})
         w->setEnabled(!running);
     DoDataExchange(true);
     m_strPrompt = tr(running ? kRunningPrompt : kIdlePrompt);

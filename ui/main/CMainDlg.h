@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/CleanOptions.h"
+
 #include <QDialog>
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,6 @@ class QTimer;
 namespace bf {
 struct AppSettings;
 class CWorkThread;
-struct CleanOptions;
 struct PageState;
 struct TagListTexts;
 } // namespace bf
@@ -65,6 +67,8 @@ public:
     CFileListCtrl* FileList() const { return m_pFileList; }
     /// The viewers run the scripts of the pages they render.
     bool ViewsPageScripts() const { return m_bViewScripts; }
+    /// The options the run going on cleans with, as its worker holds them; none without a run.
+    std::optional<CleanOptions> RunOptions() const;
 
     static constexpr int kMinOuterWidth = 740;
     static constexpr int kMinOuterHeight = 468;
@@ -140,6 +144,7 @@ private:
     // Members bound to controls, in the order of the bindings.
     bool m_bUpper = false;
     bool m_bNoTab = false;
+    bool m_bRenderSafe = false; ///< RENDERSAFE: the runs clean in the render-safe mode
     bool m_bSubFolder = true;
     std::string m_strBlockTags;
     std::string m_strFCrTags;
@@ -150,6 +155,7 @@ private:
 
     QPushButton* m_pStart = nullptr;
     QCheckBox* m_pUpper = nullptr;
+    QCheckBox* m_pRenderSafe = nullptr;
     QPushButton* m_pDeselectAll = nullptr;
     QPushButton* m_pSelectAll = nullptr;
     QCheckBox* m_pSubFolder = nullptr;
@@ -174,7 +180,6 @@ private:
     int m_nTagLevel = 0;
     int m_nLevel = 0;
     bool m_bViewScripts = false; ///< the viewers run the scripts of the pages they render
-    bool m_bRenderSafe = false;  ///< RENDERSAFE, kept from the file through every save
 
     CWindowFrame* m_pFrame = nullptr; ///< the outer size through the window manager's frame
     QTimer* m_pStartTimer = nullptr;  ///< timer 1: the first search after the window opens

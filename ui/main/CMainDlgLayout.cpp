@@ -46,6 +46,7 @@ const Control kTemplate[] = {
     {kIdFileList, Kind::List, "", 140, 45, 268, 191},
     {kIdNoTab, Kind::Check, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "字下げしない"), 67, 52, 49, 10},
     {kIdUpper, Kind::Check, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "タグ大文字"), 365, 30, 43, 10},
+    {kIdRenderSafe, Kind::Check, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "表示を変えない"), 303, 35, 58, 8},
     {kIdBlockTags, Kind::Edit, "", 7, 61, 127, 77},
     {kIdFCrTags, Kind::Edit, "", 7, 156, 60, 98},
     {kIdBCrTags, Kind::Edit, "", 74, 156, 60, 98},
@@ -172,6 +173,7 @@ void CMainDlg::CreateControls()
     }
     m_pStart = FindControl<QPushButton>(*this, kIdStart);
     m_pUpper = FindControl<QCheckBox>(*this, kIdUpper);
+    m_pRenderSafe = FindControl<QCheckBox>(*this, kIdRenderSafe);
     m_pDeselectAll = FindControl<QPushButton>(*this, kIdDeselectAll);
     m_pSelectAll = FindControl<QPushButton>(*this, kIdSelectAll);
     m_pSubFolder = FindControl<QCheckBox>(*this, kIdSubFolder);
@@ -196,6 +198,9 @@ void CMainDlg::LayoutControls(int W, int H)
     // further left in turn.
     const int startWidth = WidthToHoldText(*m_pStart, 88);
     const int upperWidth = WidthToHoldText(*m_pUpper, 81);
+    // The mode's box stands on the line of the list's title, left of the capitals box, and moves
+    // with it.
+    const int renderSafeWidth = WidthToHoldText(*m_pRenderSafe, 0);
     int rowLeft = W - 16;
     const auto nextLeftInRow = [&rowLeft](int width) { return rowLeft -= 4 + width; };
     const int deselectAllWidth = WidthToHoldText(*m_pDeselectAll, 70);
@@ -209,6 +214,7 @@ void CMainDlg::LayoutControls(int W, int H)
     ApplyLayoutRules({
         {.w = m_pStart, .left = W - 20 - startWidth, .width = startWidth},
         {.w = m_pUpper, .left = W - 20 - upperWidth, .width = upperWidth},
+        {.w = m_pRenderSafe, .left = W - 20 - upperWidth - 10 - renderSafeWidth, .width = renderSafeWidth},
         {.w = m_pFolderLabel, .top = H - 73, .height = 12},
         {.w = m_pFolderBox, .top = H - 76, .height = 20, .right = W - 20},
         {.w = m_pFCrEdit, .bottom = H - 86},

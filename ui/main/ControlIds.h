@@ -22,6 +22,7 @@ enum ControlId : int
     kIdPrompt = 1018,
     kIdApplyAll = 1019,
     kIdClearAll = 1020,
+    kIdRenderSafe = 1021,
     kIdLevel = 1029,
 };
 

@@ -42,6 +42,9 @@ const TemplateToolTip kToolTips[] = {
     {kIdNoTab, nullptr, QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "ブロックの中身をタブで字下げしません。")},
     {kIdUpper, nullptr,
      QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "タグ名を大文字で書きます。チェックしないと小文字で書きます。")},
+    {kIdRenderSafe, nullptr,
+     QT_TRANSLATE_NOOP("bf::ui::CMainDlg", "ブラウザで見た表示が変わらないようにクリーニングします。"
+                                           "表示される空白を残し、属性の値とテキストエリアの中身はそのまま写します。")},
     {kIdBlockTags, nullptr, kBlockTags},
     {0, "■字下げブロック", kBlockTags},
     {kIdFCrTags, nullptr, kFCrTags},

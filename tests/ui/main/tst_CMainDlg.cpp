@@ -96,6 +96,8 @@ private slots:
     void storedSizeOpensAtLeastTheMinimum();
     void closingDeletesListedResultsOnly();
     void closingKeepsSettingsOfOtherKeys();
+    void renderSafeBoxShowsAndSwitchesTheSavedMode_data();
+    void renderSafeBoxShowsAndSwitchesTheSavedMode();
     void chosenFolderKeepsItsQuotesAndBlanks_data();
     void chosenFolderKeepsItsQuotesAndBlanks();
 
@@ -348,6 +350,52 @@ void tst_CMainDlg::storedSizeOpensAtLeastTheMinimum()
     QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith(keptLines + "VIEWSCRIPTS=FALSE\r\nRENDERSAFE=FALSE\r\n"));
 }
 
+void tst_CMainDlg::renderSafeBoxShowsAndSwitchesTheSavedMode_data()
+{
+    QTest::addColumn<QByteArray>("saved"); // the settings file's line, if any
+    QTest::addColumn<bool>("shown");
+
+    QTest::newRow("no line: the default mode") << QByteArray() << false;
+    QTest::newRow("FALSE") << QByteArrayLiteral("RENDERSAFE=FALSE\r\n") << false;
+    QTest::newRow("TRUE") << QByteArrayLiteral("RENDERSAFE=TRUE\r\n") << true;
+    QTest::newRow("TRUE in other letters") << QByteArrayLiteral("renderSafe = TRUE\r\n") << true;
+    QTest::newRow("only TRUE is true") << QByteArrayLiteral("RENDERSAFE=yes\r\n") << false;
+}
+
+// The box shows the saved mode, a click switches it, and the next start shows what was saved.
+void tst_CMainDlg::renderSafeBoxShowsAndSwitchesTheSavedMode()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(bool, shown);
+
+    WriteSettings(saved.toStdString());
+    StartDialog();
+    auto* box = Ctl<QCheckBox>(bf::ui::kIdRenderSafe);
+    QCOMPARE(box->isChecked(), shown);
+    QVERIFY(box->isEnabled());
+    CloseExpectingNoQuestion();
+    const QByteArray line = QByteArrayLiteral("\r\nRENDERSAFE=") + (shown ? "TRUE" : "FALSE") + "\r\n";
+    QVERIFY2(FileBytes(Home("Brackenfold.ini")).endsWith("VIEWSCRIPTS=FALSE" + line),
+             FileBytes(Home("Brackenfold.ini")));
+
+    m_dlg.reset();
+    StartDialog();
+    QCOMPARE(Ctl<QCheckBox>(bf::ui::kIdRenderSafe)->isChecked(), shown);
+    ClickCheckBox(bf::ui::kIdRenderSafe);
+    QCOMPARE(Ctl<QCheckBox>(bf::ui::kIdRenderSafe)->isChecked(), !shown);
+    CloseExpectingNoQuestion();
+    const QByteArray switched = QByteArrayLiteral("\r\nRENDERSAFE=") + (shown ? "FALSE" : "TRUE") + "\r\n";
+    QVERIFY2(FileBytes(Home("Brackenfold.ini")).endsWith(switched), FileBytes(Home("Brackenfold.ini")));
+
+    m_dlg.reset();
+    StartDialog();
+    QCOMPARE(Ctl<QCheckBox>(bf::ui::kIdRenderSafe)->isChecked(), !shown);
+    // The other options are untouched by the mode's box.
+    QVERIFY(!Ctl<QCheckBox>(bf::ui::kIdUpper)->isChecked());
+    QVERIFY(!Ctl<QCheckBox>(bf::ui::kIdNoTab)->isChecked());
+    CloseExpectingNoQuestion();
+}
+
 // HOMEPAGE (the About box's link) and keys of later versions outlive a session; a stored level
 // that has no tag lists opens level 0.
 void tst_CMainDlg::closingKeepsSettingsOfOtherKeys()
@@ -461,6 +509,7 @@ void tst_CMainDlg::growingMovesTheRightControls_data()
     using namespace bf::ui;
     QTest::newRow("START") << int(kIdStart) << 100 << 0 << 0 << 0 << 88 << 0 << 20 << 0;
     QTest::newRow("capitals 1011") << int(kIdUpper) << 100 << 0 << 0 << 0 << 81 << 0 << 20 << 0;
+    QTest::newRow("render-safe 1021") << int(kIdRenderSafe) << 100 << 0 << 0 << 0 << 0 << 0 << 111 << 0;
     QTest::newRow("folder label 1012") << int(kIdFolderLabel) << 0 << 100 << 0 << 0 << 0 << 12 << 0 << 61;
     QTest::newRow("folder box 1006") << int(kIdFolderBox) << 0 << 100 << 100 << 0 << 0 << 20 << 20 << 56;
     QTest::newRow("editor 1003") << int(kIdFCrTags) << 0 << 0 << 0 << 100 << 0 << 0 << 0 << 86;
@@ -824,7 +873,8 @@ void tst_CMainDlg::labelsShowTheirWholeText()
         QCOMPARE(count->geometry(), placed);
     }
     // It keeps clear of its neighbours on the line and of the list below it.
-    for (QWidget* other : {static_cast<QWidget*>(Ctl<QCheckBox>(bf::ui::kIdUpper)), static_cast<QWidget*>(List()),
+    for (QWidget* other : {static_cast<QWidget*>(Ctl<QCheckBox>(bf::ui::kIdUpper)),
+                           static_cast<QWidget*>(Ctl<QCheckBox>(bf::ui::kIdRenderSafe)), static_cast<QWidget*>(List()),
                            static_cast<QWidget*>(Ctl<QPushButton>(bf::ui::kIdStart))})
         QVERIFY2(!count->geometry().intersects(other->geometry()), qPrintable(other->objectName()));
 

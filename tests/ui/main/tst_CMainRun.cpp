@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/inotify.h>
@@ -156,6 +157,7 @@ private slots:
     void runSkipsVanishedSourceAndReplacesOldResults();
     void runLocksInputsUntilItEnds();
     void failedStartChangesNothing();
+    void runCleansWithTheOptionsTheBoxesShow();
 
     // Stopping.
     void questionsDuringARun_data();
@@ -305,7 +307,7 @@ void tst_CMainRun::VerifyControls(bool running)
     for (int id : {kIdBlockTags, kIdFCrTags, kIdBCrTags})
         QCOMPARE(Editor(id)->IsLocked(), running);
     QCOMPARE(Ctl<CFolderComboBox>(kIdFolderBox)->IsLocked(), running);
-    for (int id : {kIdSubFolder, kIdUpper, kIdNoTab})
+    for (int id : {kIdSubFolder, kIdUpper, kIdNoTab, kIdRenderSafe})
         QCOMPARE(Ctl<QCheckBox>(id)->isEnabled(), !running);
     for (int id : {kIdSelectAll, kIdDeselectAll})
         QCOMPARE(Button(id)->isEnabled(), !running);
@@ -558,6 +560,44 @@ void tst_CMainRun::failedStartChangesNothing()
     WaitForIdle();
     VerifyResultsComplete();
     QCOMPARE(List()->AfterText(2), QStringLiteral("5"));
+}
+
+// The worker gets the options as the boxes show them when START is pressed: the saved ones at
+// first, then those the user switched.
+void tst_CMainRun::runCleansWithTheOptionsTheBoxesShow()
+{
+    bf::test::MakeTree(Tree(), {});
+    QVERIFY(bf::WriteFileBytes(Tree() + "/p0000.html", "x"));
+    RememberFolder(Tree(), "SUBFOLDER=FALSE\r\nUPPER=TRUE\r\nRENDERSAFE=TRUE\r\n");
+    StartDialog();
+    WaitForSearch();
+    QCOMPARE(List()->RowCount(), 1);
+    auto* renderSafe = Ctl<QCheckBox>(bf::ui::kIdRenderSafe);
+    QVERIFY(renderSafe->isChecked());
+    QVERIFY(!m_dlg->RunOptions());
+
+    StartRun();
+    std::optional<bf::CleanOptions> options = m_dlg->RunOptions();
+    QVERIFY(options);
+    QVERIFY(options->m_bRenderSafe);
+    QVERIFY(options->m_bUpper);
+    QVERIFY(!options->m_bNoTab);
+    WaitForIdle();
+
+    // Switched by the user as they would, on the box, for the next run only.
+    for (int id : {bf::ui::kIdRenderSafe, bf::ui::kIdUpper}) {
+        auto* box = Ctl<QCheckBox>(id);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    QVERIFY(!renderSafe->isChecked());
+    StartRun();
+    options = m_dlg->RunOptions();
+    QVERIFY(options);
+    QVERIFY(!options->m_bRenderSafe);
+    QVERIFY(!options->m_bUpper);
+    WaitForIdle();
+    CloseExpectingNoQuestion();
+    QVERIFY(FileBytes(Home("Brackenfold.ini")).endsWith("RENDERSAFE=FALSE\r\n"));
 }
 
 // --- stopping
