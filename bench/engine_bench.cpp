@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Engine throughput beside a plain buffered copy of the same bytes, and the engine's peak memory.
+// Engine throughput beside a plain buffered copy of the same bytes, in the default mode and in the
+// render-safe mode, and the engine's peak memory in each.
 //
 //   engine_bench                  generates a 100 MB page and a folder of 500 mixed pages, measures both
 //   engine_bench FILE|FOLDER...   measures each file alone, and all pages below each folder together
@@ -35,7 +36,15 @@ struct Figures
     double bytes = 0;
     double copySeconds = 0;
     double engineSeconds = 0;
+    double renderSafeSeconds = 0;
 };
+
+bf::CleanOptions Options(bool renderSafe)
+{
+    bf::CleanOptions options;
+    options.m_bRenderSafe = renderSafe;
+    return options;
+}
 
 Figures Measure(const std::vector<std::string>& files, const std::string& scratch)
 {
@@ -48,13 +57,17 @@ Figures Measure(const std::vector<std::string>& files, const std::string& scratc
         for (const auto& p : files)
             bf::bench::CopyFile(p, out);
     });
-    fig.engineSeconds = bf::bench::BestSeconds(3, [&] {
-        for (const auto& p : files) {
-            std::int64_t before = 0, after = 0;
-            if (!f.Reformat(p.c_str(), out.c_str(), &before, &after, bf::CleanOptions{}))
-                std::fprintf(stderr, "cannot clean %s\n", p.c_str());
-        }
-    });
+    const auto clean = [&](bool renderSafe) {
+        return bf::bench::BestSeconds(3, [&] {
+            for (const auto& p : files) {
+                std::int64_t before = 0, after = 0;
+                if (!f.Reformat(p.c_str(), out.c_str(), &before, &after, Options(renderSafe)))
+                    std::fprintf(stderr, "cannot clean %s\n", p.c_str());
+            }
+        });
+    };
+    fig.engineSeconds = clean(false);
+    fig.renderSafeSeconds = clean(true);
     ::unlink(out.c_str());
     return fig;
 }
@@ -62,41 +75,45 @@ Figures Measure(const std::vector<std::string>& files, const std::string& scratc
 void Report(const char* what, const Figures& fig)
 {
     const double mb = fig.bytes / 1e6;
-    const double copy = mb / fig.copySeconds, engine = mb / fig.engineSeconds;
+    const double copy = mb / fig.copySeconds, engine = mb / fig.engineSeconds, safe = mb / fig.renderSafeSeconds;
     std::printf("%-34s %9.1f MB  copy %8.0f MB/s  engine %8.0f MB/s  engine/copy %.2f\n", what, mb, copy, engine,
                 engine / copy);
+    std::printf("%-34s %12s  %18s  render-safe %8.0f MB/s  render-safe/engine %.2f\n", "", "", "", safe, safe / engine);
 }
 
 // Runs in a fresh process so that nothing but one cleaning call shapes the peak.
-int PeakMode(const char* file, const char* out)
+int PeakMode(const char* file, const char* out, bool renderSafe)
 {
     const long before = bf::bench::PeakResidentKb();
     const bf::CHtmlFormatter f = MakeFormatter();
     std::int64_t a = 0, b = 0;
-    const bool ok = f.Reformat(file, out, &a, &b, bf::CleanOptions{});
+    const bool ok = f.Reformat(file, out, &a, &b, Options(renderSafe));
     const long after = bf::bench::PeakResidentKb();
-    std::printf("peak resident memory while cleaning %.1f MB: %.1f MB (%.1f MB before the call)%s\n", a / 1e6,
-                after / 1024.0, before / 1024.0, ok ? "" : " [failed]");
+    std::printf("peak resident memory while cleaning %.1f MB%s: %.1f MB (%.1f MB before the call)%s\n", a / 1e6,
+                renderSafe ? " in the render-safe mode" : "", after / 1024.0, before / 1024.0, ok ? "" : " [failed]");
     ::unlink(out);
     return ok ? 0 : 1;
 }
 
 void RunPeak(const char* self, const std::string& file, const std::string& scratch)
 {
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const std::string out = scratch + "/peak.html";
-        ::execl(self, self, "--peak", file.c_str(), out.c_str(), static_cast<char*>(nullptr));
-        ::_exit(127);
+    for (const char* mode : {"--peak", "--peak-render-safe"}) {
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const std::string out = scratch + "/peak.html";
+            ::execl(self, self, mode, file.c_str(), out.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
     }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
 }
 
 constexpr char kUsage[] =
     "usage: engine_bench [FILE|FOLDER]...\n"
-    "Times the engine beside a plain copy of the same bytes, and takes its peak memory.\n"
+    "Times the engine beside a plain copy of the same bytes, in the default and the render-safe\n"
+    "mode, and takes its peak memory in each.\n"
     "With no argument it generates a 100 MB page and 500 pages of 2 to 82 kB and measures those.\n"
     "A FILE is measured alone; the .html and .htm pages below a FOLDER are measured together.\n"
     "  -h, --help  show this help and exit\n"
@@ -155,7 +172,9 @@ Command ParseCommand(const std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--peak") == 0)
-        return PeakMode(argv[2], argv[3]);
+        return PeakMode(argv[2], argv[3], false);
+    if (argc == 4 && std::strcmp(argv[1], "--peak-render-safe") == 0)
+        return PeakMode(argv[2], argv[3], true);
     const Command command = ParseCommand(std::vector<std::string>(argv + 1, argv + argc));
     if (command.help) {
         std::fputs(kUsage, stdout);

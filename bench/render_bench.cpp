@@ -58,6 +58,6 @@ int main(int argc, char** argv)
                 qPrintable(root), level, all.pages, all.notRendered, clock.elapsed() / 1000.0);
     std::printf("  default mode changes the rendering of %d pages (%.1f %%)\n", all.defaultChanged,
                 all.pages ? 100.0 * all.defaultChanged / all.pages : 0.0);
-    std::printf("  render-safe mode (reference model) changes %d pages\n", all.safeChanged);
+    std::printf("  render-safe mode changes %d pages\n", all.safeChanged);
     return 0;
 }

@@ -1,16 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CFormatPass.h"
 
+#include "engine/RenderSafeRules.h"
+
 #include <cstring>
 #include <string>
 
 namespace bf {
 
 CFormatPass::CFormatPass(const CTagIndex& index, const Settings& settings, CResultSink& sink)
-    : m_state(index, settings.encoding, sink), m_machine(MachineFor(settings.lanes, settings.encoding))
+    : m_state(index, settings.encoding, sink),
+      m_machine(settings.options.m_bRenderSafe ? &RunRenderSafe : MachineFor(settings.lanes, settings.encoding))
 {
     m_state.upperCaseTags = settings.options.m_bUpper;
     m_state.indent = settings.options.Indent();
+    m_state.renderSafe = settings.options.m_bRenderSafe;
     m_state.crlf = settings.crlf;
     m_state.block = sink.First();
 }
@@ -29,7 +33,9 @@ bool CFormatPass::Finish()
 {
     FormatState& s = m_state;
     char* o = s.block + s.used;
-    if (s.mode == FormatMode::Name) {
+    if (s.renderSafe) {
+        o = FinishRenderSafe(s, o);
+    } else if (s.mode == FormatMode::Name) {
         // The page ended inside a tag's name: keep what was there, as it was.
         o = s.PutTagOpen(o, s.tagName, false);
     }

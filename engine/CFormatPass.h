@@ -49,7 +49,7 @@ public:
 
 private:
     FormatState m_state;
-    const FormatMachineRun m_machine;
+    const FormatMachineRun m_machine; ///< the default rules' state machine, or the render-safe mode's rules
 };
 
 } // namespace bf

@@ -4,6 +4,7 @@
 #include "engine/CResultSink.h"
 #include "engine/CTagIndex.h"
 #include "engine/PageEncoding.h"
+#include "engine/RenderSafeState.h"
 #include "engine/ShortName.h"
 
 #include <cstddef>
@@ -51,6 +52,7 @@ struct FormatState
     bool upperCaseTags = false;
     bool indent = true;
     bool crlf = false;
+    bool renderSafe = false; ///< the render-safe mode's rules (RenderSafeRules.h) run the pass, not the state machine
     const PageEncoding encoding;
 
     char* block = nullptr; ///< the sink's block being filled
@@ -68,6 +70,7 @@ struct FormatState
     std::string awaitedEndTag; ///< inside a verbatim block: "/" and the opening tag's name
     ShortName awaitedKey;      ///< the same folded, when it folds byte by byte; else empty
     std::string pending;       ///< blanks between "<" and the name inside a verbatim block
+    RenderSafeState safe;      ///< the render-safe mode's own state
 };
 
 } // namespace bf

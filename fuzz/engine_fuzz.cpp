@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Feeds arbitrary pages and arbitrary tag lists to the byte function of the engine, in memory.
-// Each input runs the pass once, in pieces of a size and with a scanner's instruction set that
-// the input picks, and the reference model once, which reads the page whole: the pass must give
+// Feeds arbitrary pages and arbitrary tag lists to the byte function of the engine, in memory,
+// in the default mode or the render-safe mode. Each input runs the pass once, in the mode, in
+// pieces of a size and with a scanner's instruction set that the input picks, and the reference
+// model once in the same mode, which reads the page whole: the pass must give
 // the model's result, so over the inputs it depends neither on the cuts nor on the scanner. The
 // result may differ from the page only in blanks, line breaks, tabs and the case of letters, and
 // a page without tabs gets no run of tabs longer than the indentation's bound. A page that ends
@@ -9,8 +10,8 @@
 // widest scanner, must refuse it too, the one result beginning the other. Formatters are kept
 // for the lists seen last, so that an input costs the passes and little else.
 //
-// Input: the three list texts, then the page; their sizes and a byte of options come from the
-// end of the input (as FuzzedDataProvider takes them).
+// Input: the three list texts, then the page; a byte of options, their sizes and a byte whose
+// lowest bit picks the mode come from the end of the input (as FuzzedDataProvider takes them).
 #include "fuzz/ResultChecks.h"
 
 #include "engine/CHtmlFormatter.h"
@@ -65,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto blockSize = input.ConsumeIntegralInRange<std::size_t>(0, 48);
     const auto fcrSize = input.ConsumeIntegralInRange<std::size_t>(0, 48);
     const auto bcrSize = input.ConsumeIntegralInRange<std::size_t>(0, 48);
+    // Taken after the sizes, so that an input kept from before the mode loses only its page's last byte.
+    const bool renderSafe = input.ConsumeBool();
     const std::string block = input.ConsumeBytesAsString(blockSize);
     const std::string fcr = input.ConsumeBytesAsString(fcrSize);
     const std::string bcr = input.ConsumeBytesAsString(bcrSize);
@@ -72,13 +75,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bf::CHtmlFormatter& formatter = FormatterFor(block, fcr, bcr);
 
     const bool upper = options & 1, indent = options & 2;
-    const bf::CleanOptions clean = bf::CleanOptions::FromFlags(upper, indent);
+    bf::CleanOptions clean = bf::CleanOptions::FromFlags(upper, indent);
+    clean.m_bRenderSafe = renderSafe;
     const std::size_t chunk = kPieceBytes[(options >> 2) % std::size(kPieceBytes)];
     const bf::ScanLanes lanes = kLanes[options >> 6];
 
     std::string result;
     const bool ok = formatter.FormatBytes(page, result, clean, chunk, lanes);
-    const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, upper, indent);
+    const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, clean);
     Expect(model.has_value() == ok);
     if (!ok) {
         // What a refused page leaves is the blocks handed over before the refusal, and where the

@@ -65,6 +65,37 @@ const std::vector<Weighted> kTokens = {
     {"</ script>", 1},
 };
 
+// Added for the render-safe mode: what a browser reads otherwise than the default rules do.
+const std::vector<Weighted> kRenderSafeTokens = {
+    {"'", 1},
+    {"\f", 1},
+    {"<![CDATA[", 1},
+    {"]]>", 1},
+    {"<?", 1},
+    {"<textarea>", 1},
+    {"</textarea>", 1},
+    {"</pre>", 1},
+    {"<title>", 1},
+    {"<plaintext>", 1},
+    {"<table>", 1},
+    {"</table>", 1},
+    {"<td>", 1},
+    {"<b>", 2},
+    {"</b>", 2},
+    {"<a id=x/>", 1},
+    {"<q>", 1},
+    {"</q>", 1},
+    {"<p>", 1},
+    {"</div>", 1},
+    {"<img src=\"a  b>c\">", 1},
+    {" title='x  >y'", 1},
+    {" style=\"display:inline\"", 1},
+    {" style=white-space:pre", 1},
+    {"<head>", 1},
+    {"<span>", 1},
+    {"\xe3\x81\x82", 2},
+};
+
 // Tag names of the lists below, in any case, and a few that only match in some encodings.
 const std::vector<std::string_view> kNames = {
     "div", "td", "/td",   "br",     "tr",   "pre",   "script", "xmp",
@@ -85,9 +116,12 @@ const std::vector<std::string_view> kPrologues = {
 class Generator
 {
 public:
-    explicit Generator(unsigned seed) : m_rng(seed)
+    /// With `renderSafe`, the pages also hold what the render-safe mode reads otherwise.
+    explicit Generator(unsigned seed, bool renderSafe = false) : m_rng(seed), m_tokens(kTokens)
     {
-        for (const Weighted& t : kTokens)
+        if (renderSafe)
+            m_tokens.insert(m_tokens.end(), kRenderSafeTokens.begin(), kRenderSafeTokens.end());
+        for (const Weighted& t : m_tokens)
             m_weights.push_back(t.weight);
         m_weights.push_back(12); // a tag name
     }
@@ -100,7 +134,7 @@ public:
         std::discrete_distribution<std::size_t> pick(m_weights.begin(), m_weights.end());
         for (std::size_t i = 0; i < tokens; ++i) {
             const std::size_t k = pick(m_rng);
-            page += k < kTokens.size() ? std::string(kTokens[k].text) : Name();
+            page += k < m_tokens.size() ? std::string(m_tokens[k].text) : Name();
         }
         return page;
     }
@@ -131,6 +165,7 @@ private:
     }
 
     std::mt19937 m_rng;
+    std::vector<Weighted> m_tokens;
     std::vector<int> m_weights;
 };
 
@@ -189,8 +224,8 @@ TEST(DifferentialTest, EngineMatchesTheReferenceModel)
 }
 
 // The scanner is compiled for several instruction sets; each must give the model's results, at
-// every cut of the input into pieces. A set the processor lacks is skipped.
-TEST(DifferentialTest, EveryScannerMatchesTheReferenceModel)
+// every cut of the input into pieces, in both modes. A set the processor lacks is skipped.
+void ExpectEveryScannerMatchesTheModel(bool renderSafe)
 {
     const struct
     {
@@ -201,35 +236,46 @@ TEST(DifferentialTest, EveryScannerMatchesTheReferenceModel)
         SCOPED_TRACE(scanner.name);
         if (!LanesAvailable(scanner.lanes))
             continue;
-        Generator gen(20261222);
+        Generator gen(20261222, renderSafe);
         ExpectEngineMatchesModel(
             gen, 600,
             [&](CHtmlFormatter& lists) {
                 lists.SetTagLists({gen.ListText(), gen.ListText(), gen.ListText()});
             },
-            [&] { return gen.Page(); }, scanner.lanes);
+            [&] { return gen.Page(); }, scanner.lanes, renderSafe);
+    }
+}
+
+TEST(DifferentialTest, EveryScannerMatchesTheReferenceModel)
+{
+    for (const bool renderSafe : {false, true}) {
+        SCOPED_TRACE(renderSafe ? "render-safe" : "default");
+        ExpectEveryScannerMatchesTheModel(renderSafe);
     }
 }
 
 // Pages that begin a few levels either side of the indentation's bound, and go on to nest
-// deeper and close their blocks again.
+// deeper and close their blocks again, in both modes.
 TEST(DifferentialTest, EngineMatchesTheReferenceModelAroundTheIndentationBound)
 {
-    Generator gen(20261222);
-    const auto bound = static_cast<std::size_t>(kMaxIndentTabs);
-    ExpectEngineMatchesModel(
-        gen, 500,
-        [&](CHtmlFormatter& lists) {
-            lists.SetTagLists({"DIV\r\n" + gen.ListText(), gen.ListText(), gen.ListText()});
-        },
-        [&] { return Repeat("<div>", bound - 3 + gen.Below(6)) + gen.Page() + Repeat("</div>", gen.Below(8)); });
+    for (const bool renderSafe : {false, true}) {
+        SCOPED_TRACE(renderSafe ? "render-safe" : "default");
+        Generator gen(20261222, renderSafe);
+        const auto bound = static_cast<std::size_t>(kMaxIndentTabs);
+        ExpectEngineMatchesModel(
+            gen, 500,
+            [&](CHtmlFormatter& lists) {
+                lists.SetTagLists({"DIV\r\n" + gen.ListText(), gen.ListText(), gen.ListText()});
+            },
+            [&] { return Repeat("<div>", bound - 3 + gen.Below(6)) + gen.Page() + Repeat("</div>", gen.Below(8)); },
+            ScanLanes::Best, renderSafe);
+    }
 }
 
-// The engine does not take the render-safe option yet; once it does, this compares it with the
-// model's statement of the mode as the tests above do for the default rules.
-TEST(DifferentialTest, DISABLED_EngineMatchesTheReferenceModelInTheRenderSafeMode)
+// The engine against the model's statement of the render-safe mode, as above for the default rules.
+TEST(DifferentialTest, EngineMatchesTheReferenceModelInTheRenderSafeMode)
 {
-    Generator gen(20261223);
+    Generator gen(20261223, true);
     ExpectEngineMatchesModel(
         gen, 2000,
         [&](CHtmlFormatter& lists) {

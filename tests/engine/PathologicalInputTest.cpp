@@ -99,15 +99,19 @@ TEST(PathologicalInputTest, ResultGrowsAtMostInProportionToThePage)
         {"lines of one character deep inside", Repeat("<div>", 100) + Repeat("x\n", kRows)},
     };
     const CHtmlFormatter f = ExampleFormatter();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        for (const std::size_t chunk : kChunks) {
-            const std::optional<std::string> got = EngineFormat(f, c.in, false, true, chunk);
-            ASSERT_TRUE(got.has_value());
-            EXPECT_LE(got->size(), kFactor * c.in.size())
-                << "chunk " << chunk << ", page of " << c.in.size() << " bytes";
+    for (const bool renderSafe : {false, true}) {
+        CleanOptions options = CleanOptions::FromFlags(false, true);
+        options.m_bRenderSafe = renderSafe;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (renderSafe ? ", render-safe" : ""));
+            for (const std::size_t chunk : kChunks) {
+                const std::optional<std::string> got = EngineFormat(f, c.in, options, chunk);
+                ASSERT_TRUE(got.has_value());
+                EXPECT_LE(got->size(), kFactor * c.in.size())
+                    << "chunk " << chunk << ", page of " << c.in.size() << " bytes";
+            }
+            EXPECT_EQ(Mismatch(ReferenceFormat(c.in, f, options), EngineFormat(f, c.in, options)), "");
         }
-        EXPECT_EQ(Mismatch(ReferenceFormat(c.in, f, false, true), EngineFormat(f, c.in, false, true)), "");
     }
 }
 
@@ -138,6 +142,37 @@ TEST(PathologicalInputTest, LongRunsOfBlanks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectFormat(ExampleFormatter(), c.in, c.want, false, true, kChunks);
+    }
+}
+
+// The render-safe mode holds each gap until what follows it is known, and keeps what it needs of
+// names and attribute values: runs of any length pass in bounded state, with the model's result.
+TEST(PathologicalInputTest, LongRunsInTheRenderSafeMode)
+{
+    const std::string blanks = Repeat(" \t", 32 * 1024);
+    const std::string breaks = Repeat("\n \r\n", 16 * 1024);
+    const std::string name(1 << 20, 'Q');
+    const std::string cases[] = {
+        "<b>a</b>" + blanks + "<i>b</i>",
+        "<div>" + breaks + "<span>x</span>" + breaks + "</div>",
+        "<span style=white-space:pre>a" + blanks + breaks + "</span>" + blanks + "<div>c</div>",
+        "<a/style='white-space:pre' x>y" + blanks + "<b>z</b>",
+        "x" + blanks + "<a/style=white-space:pre " + blanks + ">y",
+        "<textarea>" + blanks + breaks + "</textarea>",
+        "<!--" + blanks + "-" + breaks + "-->",
+        "<p title=\"" + blanks + breaks + "\">x</p>",
+        "<div style=\"" + Repeat("display:", 4096) + "\">a</div> <div>b</div>",
+        "<" + name + " a>x " + "<" + name,
+        Repeat("<pre>", 4096) + "x" + Repeat("</pre> ", 4096),
+    };
+    const CHtmlFormatter f = ExampleFormatter();
+    CleanOptions options = CleanOptions::FromFlags(false, true);
+    options.m_bRenderSafe = true;
+    for (const std::string& in : cases) {
+        SCOPED_TRACE(in.substr(0, 40));
+        const std::optional<std::string> want = ReferenceFormat(in, f, options);
+        for (const std::size_t chunk : kChunks)
+            EXPECT_EQ(Mismatch(EngineFormat(f, in, options, chunk), *want), "") << "chunk " << chunk;
     }
 }
 

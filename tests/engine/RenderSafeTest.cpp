@@ -15,7 +15,7 @@ namespace {
 // The render-safe mode's rules as a table of cases. The reference model states the rules and is
 // checked here now; the engine does not read the option yet. Once it does, set this to true:
 // every case then also runs through the engine, whole and in every piece size and scanner.
-constexpr bool kEngineTakesRenderSafe = false;
+constexpr bool kEngineTakesRenderSafe = true;
 
 struct Case
 {

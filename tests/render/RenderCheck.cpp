@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "tests/render/RenderCheck.h"
 
-#include "tests/engine/ReferenceFormatter.h"
 #include "tests/job/JobTestUtil.h"
 #include "ui/viewer/CHtml_ie.h"
 
@@ -256,7 +255,9 @@ ModeFigures CheckModes(CRenderChecker& checker, const std::vector<PageToRender>&
             cleaned.clear();
         CleanOptions safe;
         safe.m_bRenderSafe = true;
-        const std::string kept = ReferenceFormat(source, lists, safe).value_or(std::string());
+        std::string kept;
+        if (!lists.FormatBytes(source, kept, safe))
+            kept.clear();
         all.push_back(page);
         all.push_back({QByteArray::fromStdString(cleaned), page.base});
         all.push_back({QByteArray::fromStdString(kept), page.base});

@@ -72,8 +72,8 @@ struct ModeFigures
     ModeFigures& operator+=(const ModeFigures& other);
 };
 
-/// Renders each page, its result in the default mode (the engine) and in the render-safe mode
-/// (the reference model, until the engine takes the option), and compares them. `names` name
+/// Renders each page and the engine's results in the default mode and in the render-safe mode,
+/// and compares them. `names` name
 /// the pages in the changes reported.
 ModeFigures CheckModes(CRenderChecker& checker, const std::vector<PageToRender>& pages,
                        const std::vector<QString>& names, const CHtmlFormatter& lists);

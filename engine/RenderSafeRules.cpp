@@ -1,0 +1,816 @@
+// SPDX-License-Identifier: MIT
+#include "engine/RenderSafeRules.h"
+
+#include "engine/ByteScanner.h"
+#include "engine/Indentation.h"
+#include "engine/PageEncoding.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string_view>
+
+namespace bf {
+namespace {
+
+// ---- What a browser reads, under its own style sheet ----
+
+constexpr bool IsHtmlSpace(std::uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+constexpr bool IsAsciiLetter(std::uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr char AsciiLower(std::uint8_t c)
+{
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+template <std::size_t N>
+bool OneOf(const std::array<std::string_view, N>& names, std::string_view name)
+{
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+/// Elements whose tags stand at the edge of a block box, so that white space beside them never
+/// shows; the line break too. Not html, head, body, form, dialog, details, summary (ignored,
+/// misnested, hidden or moved) nor the table's parts.
+constexpr std::array<std::string_view, 38> kBlockElements = {
+    "address", "article",  "aside",      "blockquote", "br",     "center",  "dd",      "dir",  "div",  "dl",
+    "dt",      "fieldset", "figcaption", "figure",     "footer", "h1",      "h2",      "h3",   "h4",   "h5",
+    "h6",      "header",   "hgroup",     "hr",         "legend", "li",      "listing", "main", "menu", "nav",
+    "ol",      "p",        "plaintext",  "pre",        "search", "section", "ul",      "xmp",
+};
+
+/// White space between two tags beside these stays inside the table, where nothing shows it.
+constexpr std::array<std::string_view, 10> kTableParts = {
+    "caption", "col", "colgroup", "table", "tbody", "td", "tfoot", "th", "thead", "tr",
+};
+
+/// Tags after which a page that showed nothing before still shows nothing.
+constexpr std::array<std::string_view, 14> kShowNothingStartTags = {
+    "html", "head",     "body",     "base",   "basefont", "bgsound",  "link",
+    "meta", "noscript", "noframes", "script", "style",    "template", "title",
+};
+constexpr std::array<std::string_view, 7> kShowNothingEndTags = {
+    "head", "noscript", "noframes", "script", "style", "template", "title",
+};
+
+/// While one of these is open, or was left open, every gap counts: a formatting element left
+/// open is copied again by the browser after white space, and q's closing mark follows it.
+constexpr std::array<std::string_view, 15> kGapKeepingElements = {
+    "a", "b", "big", "code", "em", "font", "i", "nobr", "q", "s", "small", "strike", "strong", "tt", "u",
+};
+
+/// Elements whose content the browser reads as text or shows with its white space.
+constexpr std::array<std::string_view, 11> kVerbatimElements = {
+    "iframe", "listing", "noembed", "noframes", "plaintext", "pre", "script", "style", "textarea", "title", "xmp",
+};
+
+constexpr std::array<std::string_view, 1> kTable = {"table"};
+
+/// What the "<" at `p` begins; [p, end) holds the lookahead or the rest of the page.
+SafeMarkup MarkupAt(const std::uint8_t* p, const std::uint8_t* end)
+{
+    const std::ptrdiff_t size = end - p;
+    const std::uint8_t next = size > 1 ? p[1] : 0;
+    if (IsAsciiLetter(next))
+        return SafeMarkup::StartTag;
+    if (next == '/' && size > 2 && IsAsciiLetter(p[2]))
+        return SafeMarkup::EndTag;
+    const std::string_view rest(reinterpret_cast<const char*>(p),
+                                static_cast<std::size_t>(std::min<std::ptrdiff_t>(size, 9)));
+    if (rest.starts_with("<!--"))
+        return SafeMarkup::Comment;
+    if (rest == "<![CDATA[")
+        return SafeMarkup::CData;
+    if (next == '!' || next == '?' || (next == '/' && size > 2))
+        return SafeMarkup::Declaration;
+    return SafeMarkup::Text;
+}
+
+/// The element name that starts at `p`, in small letters, up to white space, "/" or ">"; a name
+/// longer than any the mode knows reads as "\x01".
+std::string ElementNameAt(const std::uint8_t* p, const std::uint8_t* end)
+{
+    std::string name;
+    for (; p < end && !IsHtmlSpace(*p) && *p != '/' && *p != '>'; ++p) {
+        if (name.size() == RenderSafeState::kElementNameBytes)
+            return "\x01";
+        name.push_back(AsciiLower(*p));
+    }
+    return name;
+}
+
+SafeNeighbour SideOf(SafeMarkup kind, std::string_view name)
+{
+    if (kind == SafeMarkup::StartTag && OneOf(kBlockElements, name))
+        return SafeNeighbour::Block;
+    // An end tag of an element with no content closes nothing and is dropped, except </br>.
+    if (kind == SafeMarkup::EndTag && OneOf(kBlockElements, name) && name != "hr")
+        return SafeNeighbour::Block;
+    if ((kind == SafeMarkup::StartTag || kind == SafeMarkup::EndTag) && OneOf(kTableParts, name))
+        return SafeNeighbour::TablePart;
+    return SafeNeighbour::Shown;
+}
+
+bool ShowsNothing(SafeMarkup kind, std::string_view name)
+{
+    switch (kind) {
+    case SafeMarkup::StartTag:
+        return OneOf(kShowNothingStartTags, name);
+    case SafeMarkup::EndTag:
+        return OneOf(kShowNothingEndTags, name);
+    case SafeMarkup::Text:
+        return false;
+    default:
+        return true;
+    }
+}
+
+constexpr bool IsElement(SafeMarkup m)
+{
+    return m == SafeMarkup::StartTag || m == SafeMarkup::EndTag;
+}
+
+// ---- The rules ----
+
+/// The default rules with the mode's changes, one character at a time: the gaps between the
+/// things written are held until what follows them shows whether the browser renders them.
+class SafeRules
+{
+public:
+    SafeRules(FormatState& s, char* o)
+        : m_s(s), m_r(s.safe), m_o(o), m_lineEnd(s.crlf ? "\r\n" : "\n"), m_enc(s.encoding)
+    {}
+
+    char* Out() const { return m_o; }
+
+    const std::uint8_t* Run(const std::uint8_t* p, const std::uint8_t* end, bool last, bool& failed)
+    {
+        while (p < end) {
+            p = PlainRun(p, end);
+            if (p == end)
+                break;
+            const std::uint8_t b = *p;
+            if (b == '\r') {
+                // CR LF is one line feed, and so is a lone CR, as the browser reads them.
+                if (p + 1 == end && !last)
+                    return p;
+                const bool lone = p + 1 == end || p[1] != '\n';
+                const bool ends = Track(p, 1);
+                if (lone)
+                    Character(reinterpret_cast<const std::uint8_t*>("\n"), 1, p, end, ends);
+                ++p;
+                continue;
+            }
+            std::size_t n = 1;
+            if (b >= 0x80 && m_enc != PageEncoding::Utf8) {
+                n = CharLengthAt(p, end, m_enc);
+                if (n == 0) {
+                    failed = last;
+                    return p;
+                }
+            }
+            if (b == '<' && !m_r.inTag && end - p < kRenderSafeLookahead && !last)
+                return p;
+            const bool ends = Track(p, n);
+            Character(p, n, p, end, ends);
+            p += n;
+        }
+        return p;
+    }
+
+    void End()
+    {
+        CloseGap(SafeNeighbour::Edge);
+        if (m_r.inName) {
+            Write("<");
+            Write(m_r.tagName);
+        }
+    }
+
+private:
+    // ---- Runs that take the rule of the character before them ----
+
+    // The bytes that end each kind of run; the blanks' run ends at anything else.
+#if defined(BF_HAVE_X86_LANES)
+    using Scan = scan::Scanner<lanes::Sse2Lanes>; // every x86-64 processor has it
+#else
+    using Scan = scan::Scanner<lanes::ScalarLanes>;
+#endif
+    using TextStops = scan::ByteSet<'<', ' ', '\t', '\n', '\r'>;
+    using NameStops = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '-', '/'>;
+    using AttributeNameStops = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '/', '='>;
+    using MarkupStops = scan::ByteSet<'>', '\n', '\r'>;
+    using VerbatimStops = scan::ByteSet<'<', '\n', '\r'>;
+    using QuotedStops = scan::ByteSet<'"', '\'', '\n', '\r'>;
+
+    /// The first byte from `p` in `Stops`, or of a character of two bytes.
+    template <class Stops>
+    const std::uint8_t* Find(const std::uint8_t* p, const std::uint8_t* end) const
+    {
+        return Scan::template Find<Stops>(p, end, m_enc != PageEncoding::Utf8);
+    }
+
+    /// The first byte from `p` that is no blank or line feed.
+    static const std::uint8_t* SkipBlanks(const std::uint8_t* p, const std::uint8_t* end)
+    {
+        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n'))
+            ++p;
+        return p;
+    }
+
+    /// Copies, from `p`, the characters that would each take the rule of the one before them
+    /// one at a time: text after text (a single blank between two of them is one blank in
+    /// either mode), a name's characters, and the inside of a comment, CDATA section or
+    /// declaration. Returns where the rules must look at characters one by one again.
+    const std::uint8_t* PlainRun(const std::uint8_t* p, const std::uint8_t* end)
+    {
+        RenderSafeState& r = m_r;
+        if (!r.inTag && r.inVerbatim)
+            return Copy(p, Find<VerbatimStops>(p, end));
+        if (r.inTag && !r.inName && r.attribute == SafeAttribute::Quoted && r.attributeName != "style")
+            return Copy(p, Find<QuotedStops>(p, end));
+        if (r.inTag && !r.inName && IsElement(r.markup) && r.attribute == SafeAttribute::Name) {
+            const std::uint8_t* const q = Find<AttributeNameStops>(p, end);
+            for (const std::uint8_t* b = p; b < q && r.attributeName.size() <= 5; ++b)
+                r.attributeName.push_back(AsciiLower(*b));
+            return Copy(p, q);
+        }
+        if (!r.inTag && !r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen)) {
+            // Blanks and line feeds in a gap that the default rules have already written: the
+            // mode notes them.
+            const std::uint8_t* const q = SkipBlanks(p, end);
+            if (q != p)
+                r.gapSource = std::max<std::uint8_t>(r.gapSource, std::find(p, q, '\n') != q ? 2 : 1);
+            return q;
+        }
+        if (!r.inTag) {
+            if (r.left != SafeNeighbour::Text || r.suppressBlank || r.needIndent || r.gapSource != 0)
+                return p;
+            const std::uint8_t* const from = p;
+            for (;;) {
+                p = Find<TextStops>(p, end);
+                if (p + 1 < end && *p == ' ' && !TextStops::kTable[p[1]] && p[1] < 0x80) {
+                    p += 2;
+                    continue;
+                }
+                if (p < end && *p >= 0x80) {
+                    const std::size_t n = CharLengthAt(p, end, m_enc);
+                    if (n != 0) {
+                        p += n;
+                        continue;
+                    }
+                }
+                break;
+            }
+            Write(from, static_cast<std::size_t>(p - from));
+            return p;
+        }
+        if (r.inName && !r.suppressBlank && IsElement(r.markup) && r.attribute == SafeAttribute::TagName) {
+            const std::uint8_t* const q = Find<NameStops>(p, end);
+            r.tagName.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
+            return q;
+        }
+        if (!r.inName && !IsElement(r.markup) && r.markup != SafeMarkup::Text && r.markupEnds) {
+            const std::uint8_t* const q = Find<MarkupStops>(p, end);
+            if (q == p)
+                return p;
+            Write(p, static_cast<std::size_t>(q - p));
+            r.markupBytes += static_cast<std::uint64_t>(q - p);
+            for (const std::uint8_t* b = std::max(p, q - 3); b < q; ++b)
+                r.lastBytes = ((r.lastBytes << 8) | *b) & 0xFFFFFFu;
+            return q;
+        }
+        return p;
+    }
+
+    const std::uint8_t* Copy(const std::uint8_t* p, const std::uint8_t* q)
+    {
+        Write(p, static_cast<std::size_t>(q - p));
+        return q;
+    }
+
+    // ---- Raw bytes: where a comment, CDATA section or declaration ends ----
+
+    /// Notes the `n` bytes of the character at `p`; true when it is the ">" that ends the open
+    /// comment, CDATA section or declaration. That ">" is the first that may end it, even inside
+    /// a two-byte character: then it never ends.
+    bool Track(const std::uint8_t* p, std::size_t n)
+    {
+        bool ends = false;
+        const bool tracking = m_r.inTag && !IsElement(m_r.markup) && m_r.markup != SafeMarkup::Text;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (tracking && m_r.markupEnds && EndsMarkup(p[k], m_r.markupBytes)) {
+                if (k == 0)
+                    ends = true;
+                else
+                    m_r.markupEnds = false;
+            }
+            m_r.lastBytes = ((m_r.lastBytes << 8) | p[k]) & 0xFFFFFFu;
+            ++m_r.markupBytes;
+        }
+        return ends;
+    }
+
+    bool EndsMarkup(std::uint8_t b, std::uint64_t at) const
+    {
+        if (b != '>')
+            return false;
+        const auto before = [&](int k) { return static_cast<char>((m_r.lastBytes >> (8 * (k - 1))) & 0xFF); };
+        switch (m_r.markup) {
+        case SafeMarkup::Comment:
+            return at == 4 || (at == 5 && before(1) == '-') || (at >= 6 && before(1) == '-' && before(2) == '-') ||
+                   (at >= 7 && before(1) == '!' && before(2) == '-' && before(3) == '-');
+        case SafeMarkup::CData:
+            return at >= 11 && before(1) == ']' && before(2) == ']';
+        default:
+            return true;
+        }
+    }
+
+    // ---- Output ----
+
+    void Write(std::string_view s)
+    {
+        char* const limit = m_s.block + m_s.blockBytes;
+        if (static_cast<std::size_t>(limit - m_o) >= s.size()) {
+            std::memcpy(m_o, s.data(), s.size());
+            m_o += s.size();
+        } else {
+            m_o = m_s.Put(m_o, s.data(), s.size());
+        }
+    }
+
+    void Write(const std::uint8_t* c, std::size_t n)
+    {
+        Write(std::string_view(reinterpret_cast<const char*>(c), n));
+    }
+
+    std::string_view Indentation() const
+    {
+        return std::string_view(kIndentTabs.data(), m_s.indent ? IndentTabsFor(m_r.depth) : 0);
+    }
+
+    /// What the default rules write between two things: held in the gap.
+    void Gap(std::string_view s)
+    {
+        m_r.gap += s;
+    }
+    void Indent()
+    {
+        Gap(Indentation());
+    }
+
+    // ---- Gaps ----
+
+    /// True where the browser shows no white space between `left` and `right`.
+    bool Free(SafeNeighbour left, SafeNeighbour right) const
+    {
+        const auto tag = [](SafeNeighbour n) { return n != SafeNeighbour::Edge && n != SafeNeighbour::Text; };
+        if (m_r.openFormatting > 0 || m_r.styledLayout)
+            return false;
+        return m_r.nothingShown || left == SafeNeighbour::Edge || right == SafeNeighbour::Edge ||
+               left == SafeNeighbour::Block || right == SafeNeighbour::Block ||
+               (tag(left) && tag(right) && (left == SafeNeighbour::TablePart || right == SafeNeighbour::TablePart));
+    }
+
+    /// A blank or line feed of the page in the open gap. Once every gap is copied as it is, it
+    /// is written at once, as nothing else is written while a gap is open. A style attribute
+    /// that sets how white space shows names "white-space", whose "-" has ended the tag's name
+    /// and closed the gap before it: the gap is never open as that begins.
+    void SourceGap(std::uint8_t c)
+    {
+        m_r.gapSource = std::max<std::uint8_t>(m_r.gapSource, c == '\n' ? 2 : 1);
+        if (m_r.keptSpace)
+            Write(c == '\n' ? m_lineEnd : std::string_view(reinterpret_cast<const char*>(&c), 1));
+    }
+
+    /// Writes the open gap, now that `right` follows it.
+    void CloseGap(SafeNeighbour right)
+    {
+        if (m_r.keptSpace) {
+            // Written as it came.
+        } else if (Free(m_r.left, right)) {
+            Write(m_r.gap);
+        } else if (m_r.gapSource == 1) {
+            Write(" ");
+        } else if (m_r.gapSource == 2) {
+            Write(m_lineEnd);
+            Write(Indentation());
+        }
+        m_r.gap.clear();
+        m_r.gapSource = 0;
+    }
+
+    // ---- Characters ----
+
+    /// The character of `n` bytes at `c`; `page` and `end` hold the lookahead after it.
+    void Character(const std::uint8_t* c, std::size_t n, const std::uint8_t* page, const std::uint8_t* end,
+                   bool endsMarkup)
+    {
+        const std::uint8_t b = n == 1 ? c[0] : 0;
+        if (SafeCharacter(c, n, page, end, endsMarkup))
+            return;
+        const bool blank = b == ' ' || b == '\t';
+        const bool lineFeed = b == '\n';
+        if (m_r.inName && !m_r.suppressBlank && (blank || lineFeed || b == '>' || b == '-'))
+            CompleteName();
+        if (lineFeed)
+            LineFeed();
+        else if (blank)
+            Blank(b);
+        else if (b == '<' && !m_r.inTag)
+            TagStart(page, end);
+        else if (b == '>' && m_r.inTag)
+            TagEnd();
+        else
+            Other(c, n);
+    }
+
+    /// The mode's own rules for a character; false when the default rules take it.
+    bool SafeCharacter(const std::uint8_t* c, std::size_t n, const std::uint8_t* page, const std::uint8_t* end,
+                       bool endsMarkup)
+    {
+        const std::uint8_t b = n == 1 ? c[0] : 0;
+        const bool space = b == ' ' || b == '\t' || b == '\n';
+        if (m_r.inVerbatim && !m_r.inTag)
+            return VerbatimCharacter(c, n, page, end);
+        if (m_r.inTag && !IsElement(m_r.markup)) {
+            // A comment, CDATA section or declaration: its name as collected, the rest as it is.
+            if (endsMarkup)
+                return false;
+            if (m_r.inName && !m_r.suppressBlank && (space || b == '>' || b == '-'))
+                CompleteName();
+            if (m_r.inName)
+                return false;
+            CopyAsItIs(c, n);
+            return true;
+        }
+        if (m_r.inTag) {
+            const bool quoted = m_r.attribute == SafeAttribute::Quoted;
+            Attributes(b);
+            if (!quoted || m_r.attribute != SafeAttribute::Quoted)
+                return false;
+            // Inside a quoted value: the name may still be collecting (as in «<a/b="x y">»).
+            if (m_r.inName && !m_r.suppressBlank && (space || b == '>' || b == '-'))
+                CompleteName();
+            if (m_r.inName && !space)
+                return false;
+            CopyAsItIs(c, n);
+            return true;
+        }
+        if (space)
+            SourceGap(b);
+        if (b == '<' && MarkupAt(page, end) == SafeMarkup::Text) {
+            Other(c, n);
+            return true;
+        }
+        return false;
+    }
+
+    void CopyAsItIs(const std::uint8_t* c, std::size_t n)
+    {
+        if (n == 1 && c[0] == '\n')
+            Write(m_lineEnd);
+        else
+            Write(c, n);
+    }
+
+    /// Content of an element the browser reads as text: only the end tag it ends at is a tag
+    /// here. Preformatted text is markup to the browser: a pre in a pre ends at its own end tag.
+    bool VerbatimCharacter(const std::uint8_t* c, std::size_t n, const std::uint8_t* page, const std::uint8_t* end)
+    {
+        const SafeMarkup markup = n == 1 && c[0] == '<' ? MarkupAt(page, end) : SafeMarkup::Text;
+        const std::string& awaited = m_r.awaitedEndTag;
+        const bool nests = awaited == "pre" || awaited == "listing";
+        if (markup == SafeMarkup::StartTag && nests && ElementNameAt(page + 1, end) == awaited)
+            ++m_r.verbatimNesting;
+        if (markup == SafeMarkup::EndTag && !awaited.empty() && ElementNameAt(page + 2, end) == awaited &&
+            m_r.verbatimNesting-- == 0) {
+            m_r.verbatimNesting = 0;
+            return false;
+        }
+        CopyAsItIs(c, n);
+        return true;
+    }
+
+    // ---- The browser's tokenizer inside a start or end tag ----
+
+    void Attributes(std::uint8_t b)
+    {
+        const SafeAttribute before = m_r.attribute;
+        AttributeStep(b);
+        if (m_r.attribute == SafeAttribute::Name) {
+            if (before != SafeAttribute::Name)
+                m_r.attributeName.clear();
+            // "style" is all that is told apart: a longer name stays longer than it.
+            if (m_r.attributeName.size() <= 5)
+                m_r.attributeName.push_back(AsciiLower(b));
+        }
+        if (m_r.attribute == SafeAttribute::Quoted) {
+            if (before != SafeAttribute::Quoted)
+                ClearValue();
+            else
+                AddToValue(b);
+        } else if (m_r.attribute == SafeAttribute::Unquoted) {
+            if (before != SafeAttribute::Unquoted)
+                ClearValue();
+            AddToValue(b);
+        } else if (before == SafeAttribute::Quoted || before == SafeAttribute::Unquoted) {
+            AttributeDone();
+        }
+    }
+
+    void ClearValue()
+    {
+        m_r.valueTail.clear();
+        m_r.valueLayout = m_r.valueSpace = false;
+    }
+
+    /// Keeps the value's last bytes, as many as the longest word looked for.
+    void AddToValue(std::uint8_t b)
+    {
+        static constexpr std::size_t kTailBytes = 11; // "white-space"
+        std::string& tail = m_r.valueTail;
+        if (tail.size() == kTailBytes)
+            tail.erase(0, 1);
+        tail.push_back(AsciiLower(b));
+        const std::string_view t = tail;
+        m_r.valueLayout = m_r.valueLayout || t.ends_with("display") || t.ends_with("float") || t.ends_with("position");
+        m_r.valueSpace = m_r.valueSpace || t.ends_with("white-space");
+    }
+
+    /// A style attribute that lays elements out otherwise than the browser's own style sheet
+    /// does: from here on no gap is free; one that sets how white space shows: every gap is copied.
+    void AttributeDone()
+    {
+        if (m_r.attributeName != "style")
+            return;
+        if (m_r.valueLayout)
+            m_r.styledLayout = true;
+        if (m_r.valueSpace)
+            m_r.styledLayout = m_r.keptSpace = true;
+    }
+
+    void AttributeStep(std::uint8_t b)
+    {
+        SafeAttribute& a = m_r.attribute;
+        const bool space = IsHtmlSpace(b);
+        switch (a) {
+        case SafeAttribute::Opening:
+            if (b != '/')
+                a = SafeAttribute::TagName;
+            break;
+        case SafeAttribute::TagName:
+        case SafeAttribute::Name:
+        case SafeAttribute::Unquoted:
+            if (space)
+                a = a == SafeAttribute::Name ? SafeAttribute::AfterName : SafeAttribute::BeforeName;
+            else if (b == '/' && a != SafeAttribute::Unquoted)
+                a = SafeAttribute::SelfClosing;
+            else if (b == '=' && a == SafeAttribute::Name)
+                a = SafeAttribute::BeforeValue;
+            break;
+        case SafeAttribute::BeforeName:
+        case SafeAttribute::AfterName:
+        case SafeAttribute::AfterQuoted:
+        case SafeAttribute::SelfClosing:
+            if (space)
+                a = a == SafeAttribute::AfterName ? SafeAttribute::AfterName : SafeAttribute::BeforeName;
+            else if (b == '/')
+                a = SafeAttribute::SelfClosing;
+            else if (b == '=' && a == SafeAttribute::AfterName)
+                a = SafeAttribute::BeforeValue;
+            else if (b != '>')
+                a = SafeAttribute::Name;
+            break;
+        case SafeAttribute::BeforeValue:
+            if (b == '"' || b == '\'') {
+                a = SafeAttribute::Quoted;
+                m_r.quote = static_cast<char>(b);
+            } else if (!space && b != '>') {
+                a = SafeAttribute::Unquoted;
+            }
+            break;
+        case SafeAttribute::Quoted:
+            if (b == static_cast<std::uint8_t>(m_r.quote))
+                a = SafeAttribute::AfterQuoted;
+            break;
+        }
+    }
+
+    // ---- Tags ----
+
+    /// The name as written: only the element's name, as the browser reads it, is re-cased.
+    void WriteName()
+    {
+        const std::string& name = m_r.tagName;
+        if (!IsElement(m_r.markup)) {
+            Write(name);
+            return;
+        }
+        // The element's name, read byte by byte as the browser reads it, ends as ElementNameAt
+        // says, after the end tag's own "/": a trail byte of a two-byte character may end it.
+        std::size_t n = m_r.markup == SafeMarkup::EndTag ? 1 : 0;
+        const auto* const raw = reinterpret_cast<const std::uint8_t*>(name.data());
+        while (n < name.size() && !IsHtmlSpace(raw[n]) && raw[n] != '/' && raw[n] != '>')
+            ++n;
+        std::string written(name);
+        const auto* const bytes = reinterpret_cast<const std::uint8_t*>(written.data());
+        for (std::size_t i = 0; i < written.size();) {
+            const std::size_t len = std::max<std::size_t>(1, CharLengthAt(bytes + i, bytes + written.size(), m_enc));
+            if (len == 1 && i < n && IsAsciiLetter(bytes[i]))
+                written[i] = static_cast<char>(m_s.upperCaseTags ? bytes[i] & ~0x20 : bytes[i] | 0x20);
+            i += len;
+        }
+        Write(written);
+    }
+
+    template <std::size_t N>
+    void Count(const std::array<std::string_view, N>& names, std::int64_t& open) const
+    {
+        if (!OneOf(names, m_r.elementName))
+            return;
+        if (m_r.markup == SafeMarkup::StartTag)
+            ++open;
+        else if (m_r.markup == SafeMarkup::EndTag && open > 0)
+            --open;
+    }
+
+    void CompleteName()
+    {
+        RenderSafeState& r = m_r;
+        r.traits = m_s.index.Traits(r.tagName, m_enc);
+        if (r.inVerbatim) {
+            // Only the awaited end tag comes here.
+            r.inVerbatim = false;
+            r.awaitedEndTag.clear();
+            if (r.verbatimRaisedDepth)
+                --r.depth;
+        } else {
+            if ((r.traits & kTagBreakBefore) && !r.atLineStart) {
+                Gap(m_lineEnd);
+                r.needIndent = true;
+            }
+            if (r.traits & kTagCloses)
+                --r.depth;
+            if (r.needIndent)
+                Indent();
+            CloseGap(r.tagSide);
+            if (!ShowsNothing(r.markup, r.elementName))
+                r.nothingShown = false;
+            Count(kGapKeepingElements, r.openFormatting);
+            Count(kTable, r.openTables);
+            const bool raised = (r.traits & kTagOpens) != 0;
+            if (raised)
+                ++r.depth;
+            if (r.markup == SafeMarkup::StartTag && OneOf(kVerbatimElements, r.elementName)) {
+                r.inVerbatim = true;
+                r.verbatimRaisedDepth = raised;
+                // Text to the end of the page: no end tag ends it.
+                r.awaitedEndTag = r.elementName == "plaintext" ? std::string() : r.elementName;
+            }
+        }
+        Write("<");
+        WriteName();
+        r.tagName.clear();
+        r.suppressBlank = r.inName = r.needIndent = r.atLineStart = false;
+    }
+
+    void LineFeed()
+    {
+        RenderSafeState& r = m_r;
+        if (r.inVerbatim) {
+            // The rest of a verbatim element's start tag, as it is.
+            Write(m_lineEnd);
+        } else if (r.inTag) {
+            if (!r.suppressBlank) {
+                r.suppressBlank = true;
+                r.atLineStart = false;
+                Write(" ");
+            }
+        } else if (r.textSeen && !r.atLineStart) {
+            r.needIndent = r.suppressBlank = r.atLineStart = true;
+            Gap(m_lineEnd);
+        }
+    }
+
+    void Blank(std::uint8_t c)
+    {
+        RenderSafeState& r = m_r;
+        if (r.inVerbatim) {
+            Write(&c, 1);
+        } else if (!r.suppressBlank) {
+            r.suppressBlank = true;
+            r.atLineStart = false;
+            if (r.inTag)
+                Write(" ");
+            else
+                Gap(" ");
+        }
+    }
+
+    /// A "<" at `page`, [page, end) holding the lookahead.
+    void TagStart(const std::uint8_t* page, const std::uint8_t* end)
+    {
+        RenderSafeState& r = m_r;
+        r.textSeen = false;
+        r.inTag = r.suppressBlank = r.inName = true;
+        r.tagName.clear();
+        r.traits = 0;
+        r.markup = MarkupAt(page, end);
+        r.elementName.clear();
+        if (IsElement(r.markup))
+            r.elementName = ElementNameAt(page + (r.markup == SafeMarkup::EndTag ? 2 : 1), end);
+        r.attribute = SafeAttribute::Opening;
+        r.attributeName.clear();
+        ClearValue();
+        r.markupBytes = 1;
+        r.markupEnds = true;
+        r.tagSide = SideOf(r.markup, r.elementName);
+        // Outside a table the browser drops its parts' tags, but not a table's own start tag.
+        if (r.tagSide == SafeNeighbour::TablePart && r.openTables == 0 &&
+            !(r.markup == SafeMarkup::StartTag && r.elementName == "table"))
+            r.tagSide = SafeNeighbour::Shown;
+    }
+
+    void TagEnd()
+    {
+        RenderSafeState& r = m_r;
+        if (r.inName) {
+            // No name character came between "<" and ">": both are kept.
+            Write("<");
+            r.inName = false;
+        }
+        Write(">");
+        if (!r.inVerbatim && (r.traits & kTagBreakAfter)) {
+            r.needIndent = r.atLineStart = true;
+            Gap(m_lineEnd);
+        }
+        r.inTag = r.textSeen = false;
+        r.suppressBlank = true;
+        if (r.attribute == SafeAttribute::Unquoted)
+            AttributeDone();
+        r.left = r.tagSide;
+        r.markup = SafeMarkup::Text;
+    }
+
+    void Other(const std::uint8_t* c, std::size_t n)
+    {
+        RenderSafeState& r = m_r;
+        r.suppressBlank = false;
+        if (r.inName) {
+            r.tagName.append(reinterpret_cast<const char*>(c), n);
+            return;
+        }
+        if (r.inVerbatim) {
+            Write(c, n);
+            return;
+        }
+        if (!r.inTag)
+            r.textSeen = true;
+        if (r.needIndent) {
+            Indent();
+            r.needIndent = false;
+        }
+        if (!r.inTag) {
+            CloseGap(SafeNeighbour::Text);
+            r.nothingShown = false;
+            r.left = SafeNeighbour::Text;
+        }
+        r.atLineStart = false;
+        Write(c, n);
+    }
+
+    FormatState& m_s;
+    RenderSafeState& m_r;
+    char* m_o;
+    const std::string_view m_lineEnd;
+    const PageEncoding m_enc;
+};
+
+} // namespace
+
+const std::uint8_t* RunRenderSafe(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
+{
+    SafeRules rules(s, s.block + s.used);
+    bool failed = false;
+    p = rules.Run(p, end, last, failed);
+    s.used = static_cast<std::size_t>(rules.Out() - s.block);
+    return failed || s.sink.Failed() ? nullptr : p;
+}
+
+char* FinishRenderSafe(FormatState& s, char* o)
+{
+    SafeRules rules(s, o);
+    rules.End();
+    return rules.Out();
+}
+
+} // namespace bf

@@ -1,0 +1,97 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace bf {
+
+/// What a "<" begins, as a browser's tokenizer reads it.
+enum class SafeMarkup : std::uint8_t
+{
+    Text,        ///< not followed by a letter, "/", "!" or "?": the "<" is shown as text
+    StartTag,    ///< "<" and a letter
+    EndTag,      ///< "</" and a letter
+    Comment,     ///< "<!--", up to "-->" (or "--!>", or at once for "<!-->" and "<!--->")
+    CData,       ///< "<![CDATA[", up to "]]>"
+    Declaration, ///< any other "<!", "<?" or "</": up to the first ">"
+};
+
+/// What stands on one side of a gap between two things written, for a browser.
+enum class SafeNeighbour : std::uint8_t
+{
+    Edge,      ///< the start or end of the page
+    Text,      ///< a text character
+    Shown,     ///< a tag beside which white space may show
+    Block,     ///< a tag beside which it never shows
+    TablePart, ///< a tag beside which it never shows when the other side is a tag too
+};
+
+/// Where a browser's tokenizer stands between a tag's name and its ">".
+enum class SafeAttribute : std::uint8_t
+{
+    Opening, ///< the "/" of an end tag
+    TagName,
+    BeforeName,
+    Name,
+    AfterName,
+    BeforeValue,
+    Quoted,
+    Unquoted,
+    AfterQuoted,
+    SelfClosing,
+};
+
+/// The render-safe mode's state between two pieces of a page (RenderSafeRules.h). Bounded
+/// whatever the page: the gap holds at most what the rules write between two things (line
+/// ends, a blank and the indentation), names are kept only as far as the browser's elements
+/// are told apart, and the counters are numbers.
+struct RenderSafeState
+{
+    /// Names longer than this are no element the mode knows.
+    static constexpr std::size_t kElementNameBytes = 12;
+
+    // The default rules' state, as the mode runs them.
+    bool inTag = false;
+    bool inName = false;
+    bool inVerbatim = false;
+    bool textSeen = false;
+    bool suppressBlank = true;
+    bool atLineStart = true;
+    bool needIndent = true;
+    std::int64_t depth = 0;
+    std::string tagName;     ///< the name collected so far, as the page has it
+    std::uint8_t traits = 0; ///< TagTrait set of the open tag, once its name is complete
+
+    // The gap since the last thing written.
+    std::string gap;                          ///< what the default rules write in it
+    std::uint8_t gapSource = 0;               ///< 0 no white space, 1 blanks only, 2 a line feed
+    SafeNeighbour left = SafeNeighbour::Edge; ///< what stands before it
+    bool nothingShown = true;                 ///< no text and no tag that shows anything yet
+
+    // The open tag, as the browser reads it.
+    SafeMarkup markup = SafeMarkup::Text;
+    SafeNeighbour tagSide = SafeNeighbour::Shown;
+    std::string elementName;       ///< in small letters; "\x01" for one longer than kElementNameBytes
+    std::uint64_t markupBytes = 0; ///< bytes since the "<" of a comment, CDATA section or declaration
+    bool markupEnds = true;        ///< false once its end fell inside a two-byte character: it never ends
+    std::uint32_t lastBytes = 0;   ///< the page's last three bytes, the latest lowest
+    SafeAttribute attribute = SafeAttribute::Opening;
+    char quote = '"';
+    std::string attributeName; ///< in small letters, as far as "style" is told apart
+    std::string valueTail;     ///< the attribute value's last bytes, in small letters
+    bool valueLayout = false;  ///< the value names display, float or position
+    bool valueSpace = false;   ///< the value names white-space
+
+    // What stays open.
+    std::string awaitedEndTag; ///< inside verbatim content: the element name that ends it ("" none)
+    bool verbatimRaisedDepth = false;
+    std::int64_t verbatimNesting = 0; ///< pre start tags inside a pre, not yet ended
+    std::int64_t openFormatting = 0;  ///< formatting and q start tags not yet matched by end tags
+    std::int64_t openTables = 0;      ///< table start tags not yet matched by end tags
+    bool styledLayout = false;        ///< a style attribute set the layout: no gap is free
+    bool keptSpace = false;           ///< one set how white space shows: every gap is copied
+};
+
+} // namespace bf
