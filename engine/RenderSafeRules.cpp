@@ -30,12 +30,6 @@ constexpr char AsciiLower(std::uint8_t c)
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
 }
 
-template <std::size_t N>
-bool OneOf(const std::array<std::string_view, N>& names, std::string_view name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 /// Elements whose tags stand at the edge of a block box, so that white space beside them never
 /// shows; the line break too. Not html, head, body, form, dialog, details, summary (ignored,
 /// misnested, hidden or moved) nor the table's parts.
@@ -73,6 +67,76 @@ constexpr std::array<std::string_view, 11> kVerbatimElements = {
 
 constexpr std::array<std::string_view, 1> kTable = {"table"};
 
+/// The lists an element name stands in, as bits: looked up once per tag.
+enum ElementKind : std::uint8_t
+{
+    kBlockElement = 1,
+    kTablePart = 2,
+    kShowsNothingAsStartTag = 4,
+    kShowsNothingAsEndTag = 8,
+    kGapKeepingElement = 16,
+    kVerbatimElement = 32,
+    kTableElement = 64,
+};
+
+/// Every name of the lists above with the lists it stands in, in an open-addressed table: one
+/// hash and a probe or two in place of a comparison with each name of each list.
+class ElementKinds
+{
+public:
+    constexpr ElementKinds()
+    {
+        Add(kBlockElements, kBlockElement);
+        Add(kTableParts, kTablePart);
+        Add(kShowNothingStartTags, kShowsNothingAsStartTag);
+        Add(kShowNothingEndTags, kShowsNothingAsEndTag);
+        Add(kGapKeepingElements, kGapKeepingElement);
+        Add(kVerbatimElements, kVerbatimElement);
+        Add(kTable, kTableElement);
+    }
+
+    /// The ElementKind bits of `name` (in small letters); 0 for a name in no list.
+    constexpr std::uint8_t Of(std::string_view name) const
+    {
+        if (name.empty())
+            return 0;
+        for (std::size_t i = Hash(name);; i = (i + 1) % kSlots) {
+            if (m_names[i].empty())
+                return 0;
+            if (m_names[i] == name)
+                return m_kinds[i];
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256; // over twice the names: probes stay short
+
+    static constexpr std::size_t Hash(std::string_view name)
+    {
+        std::uint32_t h = 2166136261u;
+        for (const char c : name)
+            h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
+        return h % kSlots;
+    }
+
+    template <std::size_t N>
+    constexpr void Add(const std::array<std::string_view, N>& names, std::uint8_t kind)
+    {
+        for (const std::string_view name : names) {
+            std::size_t i = Hash(name);
+            while (!m_names[i].empty() && m_names[i] != name)
+                i = (i + 1) % kSlots;
+            m_names[i] = name;
+            m_kinds[i] |= kind;
+        }
+    }
+
+    std::array<std::string_view, kSlots> m_names{};
+    std::array<std::uint8_t, kSlots> m_kinds{};
+};
+
+constexpr ElementKinds kElementKinds;
+
 /// What the "<" at `p` begins; [p, end) holds the lookahead or the rest of the page.
 SafeMarkup MarkupAt(const std::uint8_t* p, const std::uint8_t* end)
 {
@@ -106,25 +170,26 @@ std::string ElementNameAt(const std::uint8_t* p, const std::uint8_t* end)
     return name;
 }
 
-SafeNeighbour SideOf(SafeMarkup kind, std::string_view name)
+/// `kinds` holds the ElementKind bits of `name`.
+SafeNeighbour SideOf(SafeMarkup kind, std::string_view name, std::uint8_t kinds)
 {
-    if (kind == SafeMarkup::StartTag && OneOf(kBlockElements, name))
+    if (kind == SafeMarkup::StartTag && (kinds & kBlockElement))
         return SafeNeighbour::Block;
     // An end tag of an element with no content closes nothing and is dropped, except </br>.
-    if (kind == SafeMarkup::EndTag && OneOf(kBlockElements, name) && name != "hr")
+    if (kind == SafeMarkup::EndTag && (kinds & kBlockElement) && name != "hr")
         return SafeNeighbour::Block;
-    if ((kind == SafeMarkup::StartTag || kind == SafeMarkup::EndTag) && OneOf(kTableParts, name))
+    if ((kind == SafeMarkup::StartTag || kind == SafeMarkup::EndTag) && (kinds & kTablePart))
         return SafeNeighbour::TablePart;
     return SafeNeighbour::Shown;
 }
 
-bool ShowsNothing(SafeMarkup kind, std::string_view name)
+bool ShowsNothing(SafeMarkup kind, std::uint8_t kinds)
 {
     switch (kind) {
     case SafeMarkup::StartTag:
-        return OneOf(kShowNothingStartTags, name);
+        return (kinds & kShowsNothingAsStartTag) != 0;
     case SafeMarkup::EndTag:
-        return OneOf(kShowNothingEndTags, name);
+        return (kinds & kShowsNothingAsEndTag) != 0;
     case SafeMarkup::Text:
         return false;
     default:
@@ -632,10 +697,9 @@ private:
         Write(written);
     }
 
-    template <std::size_t N>
-    void Count(const std::array<std::string_view, N>& names, std::int64_t& open) const
+    void Count(ElementKind kind, std::int64_t& open) const
     {
-        if (!OneOf(names, m_r.elementName))
+        if (!(m_r.elementKinds & kind))
             return;
         if (m_r.markup == SafeMarkup::StartTag)
             ++open;
@@ -663,14 +727,14 @@ private:
             if (r.needIndent)
                 Indent();
             CloseGap(r.tagSide);
-            if (!ShowsNothing(r.markup, r.elementName))
+            if (!ShowsNothing(r.markup, r.elementKinds))
                 r.nothingShown = false;
-            Count(kGapKeepingElements, r.openFormatting);
-            Count(kTable, r.openTables);
+            Count(kGapKeepingElement, r.openFormatting);
+            Count(kTableElement, r.openTables);
             const bool raised = (r.traits & kTagOpens) != 0;
             if (raised)
                 ++r.depth;
-            if (r.markup == SafeMarkup::StartTag && OneOf(kVerbatimElements, r.elementName)) {
+            if (r.markup == SafeMarkup::StartTag && (r.elementKinds & kVerbatimElement)) {
                 r.inVerbatim = true;
                 r.verbatimRaisedDepth = raised;
                 // Text to the end of the page: no end tag ends it.
@@ -733,10 +797,11 @@ private:
         ClearValue();
         r.markupBytes = 1;
         r.markupEnds = true;
-        r.tagSide = SideOf(r.markup, r.elementName);
+        r.elementKinds = kElementKinds.Of(r.elementName);
+        r.tagSide = SideOf(r.markup, r.elementName, r.elementKinds);
         // Outside a table the browser drops its parts' tags, but not a table's own start tag.
         if (r.tagSide == SafeNeighbour::TablePart && r.openTables == 0 &&
-            !(r.markup == SafeMarkup::StartTag && r.elementName == "table"))
+            !(r.markup == SafeMarkup::StartTag && (r.elementKinds & kTableElement)))
             r.tagSide = SafeNeighbour::Shown;
     }
 
