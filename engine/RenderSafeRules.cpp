@@ -675,7 +675,7 @@ private:
     /// The name as written: only the element's name, as the browser reads it, is re-cased.
     void WriteName()
     {
-        const std::string& name = m_r.tagName;
+        std::string& name = m_r.tagName;
         if (!IsElement(m_r.markup)) {
             Write(name);
             return;
@@ -686,12 +686,18 @@ private:
         const auto* const raw = reinterpret_cast<const std::uint8_t*>(name.data());
         while (n < name.size() && !IsHtmlSpace(raw[n]) && raw[n] != '/' && raw[n] != '>')
             ++n;
-        std::string written(name);
-        const auto* const bytes = reinterpret_cast<const std::uint8_t*>(written.data());
-        for (std::size_t i = 0; i < written.size();) {
-            const std::size_t len = std::max<std::size_t>(1, CharLengthAt(bytes + i, bytes + written.size(), m_enc));
-            if (len == 1 && i < n && IsAsciiLetter(bytes[i]))
-                written[i] = static_cast<char>(m_s.upperCaseTags ? bytes[i] & ~0x20 : bytes[i] | 0x20);
+        // Re-cased in place: the name is cleared once written. Only the two-byte encodings have
+        // trail bytes that read as letters; in UTF-8 every byte of a longer character is 0x80 up.
+        std::string& written = m_r.tagName;
+        auto* const bytes = reinterpret_cast<std::uint8_t*>(written.data());
+        const bool upper = m_s.upperCaseTags;
+        for (std::size_t i = 0; i < n;) {
+            const std::size_t len =
+                m_enc == PageEncoding::Utf8
+                    ? 1
+                    : std::max<std::size_t>(1, CharLengthAt(bytes + i, bytes + written.size(), m_enc));
+            if (len == 1 && IsAsciiLetter(bytes[i]))
+                bytes[i] = static_cast<std::uint8_t>(upper ? bytes[i] & ~0x20 : bytes[i] | 0x20);
             i += len;
         }
         Write(written);
