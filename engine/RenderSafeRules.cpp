@@ -299,8 +299,12 @@ private:
         RenderSafeState& r = m_r;
         if (!r.inTag && r.inVerbatim)
             return Copy(p, Find<VerbatimStops>(p, end));
-        if (r.inTag && !r.inName && r.attribute == SafeAttribute::Quoted && r.attributeName != "style")
-            return Copy(p, Find<QuotedStops>(p, end));
+        if (r.inTag && !r.inName && r.attribute == SafeAttribute::Quoted) {
+            const std::uint8_t* const q = Find<QuotedStops>(p, end);
+            if (r.attributeName == "style")
+                AddToValue(p, q);
+            return Copy(p, q);
+        }
         if (r.inTag && !r.inName && IsElement(r.markup) && r.attribute == SafeAttribute::Name) {
             const std::uint8_t* const q = Find<AttributeNameStops>(p, end);
             for (const std::uint8_t* b = p; b < q && r.attributeName.size() <= 5; ++b)
@@ -598,17 +602,27 @@ private:
         m_r.valueLayout = m_r.valueSpace = false;
     }
 
-    /// Keeps the value's last bytes, as many as the longest word looked for.
     void AddToValue(std::uint8_t b)
     {
+        AddToValue(&b, &b + 1);
+    }
+
+    /// Notes the words looked for in the value's bytes [p, q), and keeps its last bytes, as
+    /// many as the longest word: a word begun before `p` is found as it ends after it.
+    void AddToValue(const std::uint8_t* p, const std::uint8_t* q)
+    {
         static constexpr std::size_t kTailBytes = 11; // "white-space"
-        std::string& tail = m_r.valueTail;
-        if (tail.size() == kTailBytes)
-            tail.erase(0, 1);
-        tail.push_back(AsciiLower(b));
-        const std::string_view t = tail;
-        m_r.valueLayout = m_r.valueLayout || t.ends_with("display") || t.ends_with("float") || t.ends_with("position");
-        m_r.valueSpace = m_r.valueSpace || t.ends_with("white-space");
+        if (p == q)
+            return;
+        // The kept bytes and the new ones, in a buffer of the call's own: the state keeps no more
+        // than the tail, whatever the run.
+        std::string window = m_r.valueTail;
+        for (; p < q; ++p)
+            window.push_back(AsciiLower(*p));
+        const auto has = [&](std::string_view word) { return window.find(word) != std::string::npos; };
+        m_r.valueLayout = m_r.valueLayout || has("display") || has("float") || has("position");
+        m_r.valueSpace = m_r.valueSpace || has("white-space");
+        m_r.valueTail.assign(window, window.size() > kTailBytes ? window.size() - kTailBytes : 0);
     }
 
     /// A style attribute that lays elements out otherwise than the browser's own style sheet
