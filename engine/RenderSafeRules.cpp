@@ -30,12 +30,6 @@ constexpr char AsciiLower(std::uint8_t c)
     return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
 }
 
-template <std::size_t N>
-bool OneOf(const std::array<std::string_view, N>& names, std::string_view name)
-{
-    return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 /// Elements whose tags stand at the edge of a block box, so that white space beside them never
 /// shows; the line break too. Not html, head, body, form, dialog, details, summary (ignored,
 /// misnested, hidden or moved) nor the table's parts.
@@ -73,6 +67,76 @@ constexpr std::array<std::string_view, 11> kVerbatimElements = {
 
 constexpr std::array<std::string_view, 1> kTable = {"table"};
 
+/// The lists an element name stands in, as bits: looked up once per tag.
+enum ElementKind : std::uint8_t
+{
+    kBlockElement = 1,
+    kTablePart = 2,
+    kShowsNothingAsStartTag = 4,
+    kShowsNothingAsEndTag = 8,
+    kGapKeepingElement = 16,
+    kVerbatimElement = 32,
+    kTableElement = 64,
+};
+
+/// Every name of the lists above with the lists it stands in, in an open-addressed table: one
+/// hash and a probe or two in place of a comparison with each name of each list.
+class ElementKinds
+{
+public:
+    constexpr ElementKinds()
+    {
+        Add(kBlockElements, kBlockElement);
+        Add(kTableParts, kTablePart);
+        Add(kShowNothingStartTags, kShowsNothingAsStartTag);
+        Add(kShowNothingEndTags, kShowsNothingAsEndTag);
+        Add(kGapKeepingElements, kGapKeepingElement);
+        Add(kVerbatimElements, kVerbatimElement);
+        Add(kTable, kTableElement);
+    }
+
+    /// The ElementKind bits of `name` (in small letters); 0 for a name in no list.
+    constexpr std::uint8_t Of(std::string_view name) const
+    {
+        if (name.empty())
+            return 0;
+        for (std::size_t i = Hash(name);; i = (i + 1) % kSlots) {
+            if (m_names[i].empty())
+                return 0;
+            if (m_names[i] == name)
+                return m_kinds[i];
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256; // over twice the names: probes stay short
+
+    static constexpr std::size_t Hash(std::string_view name)
+    {
+        std::uint32_t h = 2166136261u;
+        for (const char c : name)
+            h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
+        return h % kSlots;
+    }
+
+    template <std::size_t N>
+    constexpr void Add(const std::array<std::string_view, N>& names, std::uint8_t kind)
+    {
+        for (const std::string_view name : names) {
+            std::size_t i = Hash(name);
+            while (!m_names[i].empty() && m_names[i] != name)
+                i = (i + 1) % kSlots;
+            m_names[i] = name;
+            m_kinds[i] |= kind;
+        }
+    }
+
+    std::array<std::string_view, kSlots> m_names{};
+    std::array<std::uint8_t, kSlots> m_kinds{};
+};
+
+constexpr ElementKinds kElementKinds;
+
 /// What the "<" at `p` begins; [p, end) holds the lookahead or the rest of the page.
 SafeMarkup MarkupAt(const std::uint8_t* p, const std::uint8_t* end)
 {
@@ -106,25 +170,26 @@ std::string ElementNameAt(const std::uint8_t* p, const std::uint8_t* end)
     return name;
 }
 
-SafeNeighbour SideOf(SafeMarkup kind, std::string_view name)
+/// `kinds` holds the ElementKind bits of `name`.
+SafeNeighbour SideOf(SafeMarkup kind, std::string_view name, std::uint8_t kinds)
 {
-    if (kind == SafeMarkup::StartTag && OneOf(kBlockElements, name))
+    if (kind == SafeMarkup::StartTag && (kinds & kBlockElement))
         return SafeNeighbour::Block;
     // An end tag of an element with no content closes nothing and is dropped, except </br>.
-    if (kind == SafeMarkup::EndTag && OneOf(kBlockElements, name) && name != "hr")
+    if (kind == SafeMarkup::EndTag && (kinds & kBlockElement) && name != "hr")
         return SafeNeighbour::Block;
-    if ((kind == SafeMarkup::StartTag || kind == SafeMarkup::EndTag) && OneOf(kTableParts, name))
+    if ((kind == SafeMarkup::StartTag || kind == SafeMarkup::EndTag) && (kinds & kTablePart))
         return SafeNeighbour::TablePart;
     return SafeNeighbour::Shown;
 }
 
-bool ShowsNothing(SafeMarkup kind, std::string_view name)
+bool ShowsNothing(SafeMarkup kind, std::uint8_t kinds)
 {
     switch (kind) {
     case SafeMarkup::StartTag:
-        return OneOf(kShowNothingStartTags, name);
+        return (kinds & kShowsNothingAsStartTag) != 0;
     case SafeMarkup::EndTag:
-        return OneOf(kShowNothingEndTags, name);
+        return (kinds & kShowsNothingAsEndTag) != 0;
     case SafeMarkup::Text:
         return false;
     default:
@@ -234,8 +299,12 @@ private:
         RenderSafeState& r = m_r;
         if (!r.inTag && r.inVerbatim)
             return Copy(p, Find<VerbatimStops>(p, end));
-        if (r.inTag && !r.inName && r.attribute == SafeAttribute::Quoted && r.attributeName != "style")
-            return Copy(p, Find<QuotedStops>(p, end));
+        if (r.inTag && !r.inName && r.attribute == SafeAttribute::Quoted) {
+            const std::uint8_t* const q = Find<QuotedStops>(p, end);
+            if (r.attributeName == "style")
+                AddToValue(p, q);
+            return Copy(p, q);
+        }
         if (r.inTag && !r.inName && IsElement(r.markup) && r.attribute == SafeAttribute::Name) {
             const std::uint8_t* const q = Find<AttributeNameStops>(p, end);
             for (const std::uint8_t* b = p; b < q && r.attributeName.size() <= 5; ++b)
@@ -533,17 +602,27 @@ private:
         m_r.valueLayout = m_r.valueSpace = false;
     }
 
-    /// Keeps the value's last bytes, as many as the longest word looked for.
     void AddToValue(std::uint8_t b)
     {
+        AddToValue(&b, &b + 1);
+    }
+
+    /// Notes the words looked for in the value's bytes [p, q), and keeps its last bytes, as
+    /// many as the longest word: a word begun before `p` is found as it ends after it.
+    void AddToValue(const std::uint8_t* p, const std::uint8_t* q)
+    {
         static constexpr std::size_t kTailBytes = 11; // "white-space"
-        std::string& tail = m_r.valueTail;
-        if (tail.size() == kTailBytes)
-            tail.erase(0, 1);
-        tail.push_back(AsciiLower(b));
-        const std::string_view t = tail;
-        m_r.valueLayout = m_r.valueLayout || t.ends_with("display") || t.ends_with("float") || t.ends_with("position");
-        m_r.valueSpace = m_r.valueSpace || t.ends_with("white-space");
+        if (p == q)
+            return;
+        // The kept bytes and the new ones, in a buffer of the call's own: the state keeps no more
+        // than the tail, whatever the run.
+        std::string window = m_r.valueTail;
+        for (; p < q; ++p)
+            window.push_back(AsciiLower(*p));
+        const auto has = [&](std::string_view word) { return window.find(word) != std::string::npos; };
+        m_r.valueLayout = m_r.valueLayout || has("display") || has("float") || has("position");
+        m_r.valueSpace = m_r.valueSpace || has("white-space");
+        m_r.valueTail.assign(window, window.size() > kTailBytes ? window.size() - kTailBytes : 0);
     }
 
     /// A style attribute that lays elements out otherwise than the browser's own style sheet
@@ -610,7 +689,7 @@ private:
     /// The name as written: only the element's name, as the browser reads it, is re-cased.
     void WriteName()
     {
-        const std::string& name = m_r.tagName;
+        std::string& name = m_r.tagName;
         if (!IsElement(m_r.markup)) {
             Write(name);
             return;
@@ -621,21 +700,26 @@ private:
         const auto* const raw = reinterpret_cast<const std::uint8_t*>(name.data());
         while (n < name.size() && !IsHtmlSpace(raw[n]) && raw[n] != '/' && raw[n] != '>')
             ++n;
-        std::string written(name);
-        const auto* const bytes = reinterpret_cast<const std::uint8_t*>(written.data());
-        for (std::size_t i = 0; i < written.size();) {
-            const std::size_t len = std::max<std::size_t>(1, CharLengthAt(bytes + i, bytes + written.size(), m_enc));
-            if (len == 1 && i < n && IsAsciiLetter(bytes[i]))
-                written[i] = static_cast<char>(m_s.upperCaseTags ? bytes[i] & ~0x20 : bytes[i] | 0x20);
+        // Re-cased in place: the name is cleared once written. Only the two-byte encodings have
+        // trail bytes that read as letters; in UTF-8 every byte of a longer character is 0x80 up.
+        std::string& written = m_r.tagName;
+        auto* const bytes = reinterpret_cast<std::uint8_t*>(written.data());
+        const bool upper = m_s.upperCaseTags;
+        for (std::size_t i = 0; i < n;) {
+            const std::size_t len =
+                m_enc == PageEncoding::Utf8
+                    ? 1
+                    : std::max<std::size_t>(1, CharLengthAt(bytes + i, bytes + written.size(), m_enc));
+            if (len == 1 && IsAsciiLetter(bytes[i]))
+                bytes[i] = static_cast<std::uint8_t>(upper ? bytes[i] & ~0x20 : bytes[i] | 0x20);
             i += len;
         }
         Write(written);
     }
 
-    template <std::size_t N>
-    void Count(const std::array<std::string_view, N>& names, std::int64_t& open) const
+    void Count(ElementKind kind, std::int64_t& open) const
     {
-        if (!OneOf(names, m_r.elementName))
+        if (!(m_r.elementKinds & kind))
             return;
         if (m_r.markup == SafeMarkup::StartTag)
             ++open;
@@ -663,14 +747,14 @@ private:
             if (r.needIndent)
                 Indent();
             CloseGap(r.tagSide);
-            if (!ShowsNothing(r.markup, r.elementName))
+            if (!ShowsNothing(r.markup, r.elementKinds))
                 r.nothingShown = false;
-            Count(kGapKeepingElements, r.openFormatting);
-            Count(kTable, r.openTables);
+            Count(kGapKeepingElement, r.openFormatting);
+            Count(kTableElement, r.openTables);
             const bool raised = (r.traits & kTagOpens) != 0;
             if (raised)
                 ++r.depth;
-            if (r.markup == SafeMarkup::StartTag && OneOf(kVerbatimElements, r.elementName)) {
+            if (r.markup == SafeMarkup::StartTag && (r.elementKinds & kVerbatimElement)) {
                 r.inVerbatim = true;
                 r.verbatimRaisedDepth = raised;
                 // Text to the end of the page: no end tag ends it.
@@ -733,10 +817,11 @@ private:
         ClearValue();
         r.markupBytes = 1;
         r.markupEnds = true;
-        r.tagSide = SideOf(r.markup, r.elementName);
+        r.elementKinds = kElementKinds.Of(r.elementName);
+        r.tagSide = SideOf(r.markup, r.elementName, r.elementKinds);
         // Outside a table the browser drops its parts' tags, but not a table's own start tag.
         if (r.tagSide == SafeNeighbour::TablePart && r.openTables == 0 &&
-            !(r.markup == SafeMarkup::StartTag && r.elementName == "table"))
+            !(r.markup == SafeMarkup::StartTag && (r.elementKinds & kTableElement)))
             r.tagSide = SafeNeighbour::Shown;
     }
 

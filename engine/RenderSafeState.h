@@ -74,6 +74,7 @@ struct RenderSafeState
     SafeMarkup markup = SafeMarkup::Text;
     SafeNeighbour tagSide = SafeNeighbour::Shown;
     std::string elementName;       ///< in small letters; "\x01" for one longer than kElementNameBytes
+    std::uint8_t elementKinds = 0; ///< the lists of the mode's rules that elementName stands in
     std::uint64_t markupBytes = 0; ///< bytes since the "<" of a comment, CDATA section or declaration
     bool markupEnds = true;        ///< false once its end fell inside a two-byte character: it never ends
     std::uint32_t lastBytes = 0;   ///< the page's last three bytes, the latest lowest
