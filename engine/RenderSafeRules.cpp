@@ -84,16 +84,7 @@ enum ElementKind : std::uint8_t
 class ElementKinds
 {
 public:
-    constexpr ElementKinds()
-    {
-        Add(kBlockElements, kBlockElement);
-        Add(kTableParts, kTablePart);
-        Add(kShowNothingStartTags, kShowsNothingAsStartTag);
-        Add(kShowNothingEndTags, kShowsNothingAsEndTag);
-        Add(kGapKeepingElements, kGapKeepingElement);
-        Add(kVerbatimElements, kVerbatimElement);
-        Add(kTable, kTableElement);
-    }
+    constexpr ElementKinds();
 
     /// The ElementKind bits of `name` (in small letters); 0 for a name in no list.
     constexpr std::uint8_t Of(std::string_view name) const
@@ -134,6 +125,18 @@ private:
     std::array<std::string_view, kSlots> m_names{};
     std::array<std::uint8_t, kSlots> m_kinds{};
 };
+
+// Defined after the class, where the templates it calls are complete for a constant evaluation.
+constexpr ElementKinds::ElementKinds()
+{
+    Add(kBlockElements, kBlockElement);
+    Add(kTableParts, kTablePart);
+    Add(kShowNothingStartTags, kShowsNothingAsStartTag);
+    Add(kShowNothingEndTags, kShowsNothingAsEndTag);
+    Add(kGapKeepingElements, kGapKeepingElement);
+    Add(kVerbatimElements, kVerbatimElement);
+    Add(kTable, kTableElement);
+}
 
 constexpr ElementKinds kElementKinds;
 
