@@ -47,7 +47,7 @@ enum Opt
     kOptCount
 };
 
-struct OptionSpec
+struct OptionName
 {
     char shortName; ///< '\0' for none
     const char* longName;
@@ -55,7 +55,7 @@ struct OptionSpec
 };
 
 // In the order of Opt.
-constexpr OptionSpec kSpecs[kOptCount] = {
+constexpr OptionName kOptionNames[kOptCount] = {
     {'l', "level", true},
     {'\0', "upper", false},
     {'\0', "lower", false},
@@ -107,7 +107,7 @@ std::string Quoted(std::string_view text)
 std::optional<Opt> OptionOfShort(int c)
 {
     for (int i = 0; i < kOptCount; ++i)
-        if (kSpecs[i].shortName != '\0' && kSpecs[i].shortName == c)
+        if (kOptionNames[i].shortName != '\0' && kOptionNames[i].shortName == c)
             return static_cast<Opt>(i);
     return std::nullopt;
 }
@@ -115,7 +115,7 @@ std::optional<Opt> OptionOfShort(int c)
 std::string Spelling(int code)
 {
     if (code >= kLongCode)
-        return std::string("--") + kSpecs[code - kLongCode].longName;
+        return std::string("--") + kOptionNames[code - kLongCode].longName;
     return std::string("-") + static_cast<char>(code);
 }
 
@@ -125,8 +125,8 @@ std::string UnknownLongOption(std::string_view text)
     const std::string_view name = text.substr(0, text.find('='));
     std::string matches;
     int count = 0;
-    for (const OptionSpec& spec : kSpecs) {
-        const std::string full = std::string("--") + spec.longName;
+    for (const OptionName& entry : kOptionNames) {
+        const std::string full = std::string("--") + entry.longName;
         if (name.size() > 2 && full.starts_with(name)) {
             matches += (count++ ? ", " : "") + full;
         }
@@ -185,14 +185,14 @@ ParsedCommandLine::Kind ReadOptions(int argc, char* const* argv, GivenOptions& g
 {
     std::vector<option> longOptions;
     for (int i = 0; i < kOptCount; ++i)
-        longOptions.push_back(
-            {kSpecs[i].longName, kSpecs[i].takesValue ? required_argument : no_argument, nullptr, kLongCode + i});
+        longOptions.push_back({kOptionNames[i].longName, kOptionNames[i].takesValue ? required_argument : no_argument,
+                               nullptr, kLongCode + i});
     longOptions.push_back({nullptr, 0, nullptr, 0});
     std::string shortOptions = ":"; // ':' for a missing value, told apart from an unknown option
-    for (const OptionSpec& spec : kSpecs) {
-        if (spec.shortName != '\0') {
-            shortOptions += spec.shortName;
-            if (spec.takesValue)
+    for (const OptionName& entry : kOptionNames) {
+        if (entry.shortName != '\0') {
+            shortOptions += entry.shortName;
+            if (entry.takesValue)
                 shortOptions += ':';
         }
     }
