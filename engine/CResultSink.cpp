@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <string_view>
+#include <utility>
 
 namespace bf {
 
@@ -20,19 +21,25 @@ bool CStringSink::Last(char* block, std::size_t size)
     return true;
 }
 
-char* CFileSink::Next(char* block, std::size_t size)
+CCallbackSink::CCallbackSink(Take take, std::size_t blockBytes)
+    : CResultSink(blockBytes), m_take(std::move(take)), m_block(new char[blockBytes + kSlackBytes])
+{}
+
+char* CCallbackSink::Next(char* block, std::size_t size)
 {
-    if (m_error == 0 && !WriteAll(m_fd, std::string_view(block, size)))
-        m_error = errno;
+    if (m_error == 0 && !m_take(std::string_view(block, size)))
+        m_error = errno ? errno : EIO;
     return block;
 }
 
-bool CFileSink::Last(char* block, std::size_t size)
+bool CCallbackSink::Last(char* block, std::size_t size)
 {
     Next(block, size);
     if (m_error != 0)
         errno = m_error;
     return m_error == 0;
 }
+
+CFileSink::CFileSink(int fd) : CCallbackSink([fd](std::string_view block) { return WriteAll(fd, block); }) {}
 
 } // namespace bf

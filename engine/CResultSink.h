@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace bf {
 
@@ -60,11 +62,13 @@ private:
     std::unique_ptr<char[]> m_block;
 };
 
-/// Writes the result to a file, block by block, on the calling thread.
-class CFileSink final : public CResultSink
+/// Hands every block of a result to a function; a false answer (errno set) fails the sink.
+class CCallbackSink : public CResultSink
 {
 public:
-    explicit CFileSink(int fd) : m_fd(fd) {}
+    using Take = std::function<bool(std::string_view)>;
+
+    explicit CCallbackSink(Take take, std::size_t blockBytes = kBlockBytes);
 
     char* First() override { return m_block.get(); }
     char* Next(char* block, std::size_t size) override;
@@ -73,9 +77,16 @@ public:
     int Error() const override { return m_error; }
 
 private:
-    int m_fd;
+    Take m_take;
+    std::unique_ptr<char[]> m_block;
     int m_error = 0;
-    std::unique_ptr<char[]> m_block{new char[kBlockBytes + kSlackBytes]};
+};
+
+/// Writes the result to a file, block by block, on the calling thread.
+class CFileSink final : public CCallbackSink
+{
+public:
+    explicit CFileSink(int fd);
 };
 
 } // namespace bf

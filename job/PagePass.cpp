@@ -102,25 +102,6 @@ bool CleanPageInto(const CHtmlFormatter& formatter, const CleanOptions& options,
     return formatter.ReformatStream(*source, size, sink, options);
 }
 
-CCallbackSink::CCallbackSink(Take take, std::size_t blockBytes)
-    : CResultSink(blockBytes), m_take(std::move(take)), m_block(new char[blockBytes + kSlackBytes])
-{}
-
-char* CCallbackSink::Next(char* block, std::size_t size)
-{
-    if (m_error == 0 && !m_take(std::string_view(block, size)))
-        m_error = errno ? errno : EIO;
-    return block;
-}
-
-bool CCallbackSink::Last(char* block, std::size_t size)
-{
-    Next(block, size);
-    if (m_error != 0)
-        errno = m_error;
-    return m_error == 0;
-}
-
 CPageComparison::CPageComparison(int fd, std::int64_t pageSize) : m_fd(fd), m_nPageSize(pageSize) {}
 
 bool CPageComparison::Take(std::string_view block)

@@ -37,26 +37,6 @@ bool ForEachBlock(int fd, const std::function<bool(std::string_view)>& take);
 bool CleanPageInto(const CHtmlFormatter& formatter, const CleanOptions& options, int fd, std::int64_t size,
                    CResultSink& sink);
 
-/// Hands every block of a result to a function; a false answer (errno set) fails the sink.
-class CCallbackSink final : public CResultSink
-{
-public:
-    using Take = std::function<bool(std::string_view)>;
-
-    explicit CCallbackSink(Take take, std::size_t blockBytes = kBlockBytes);
-
-    char* First() override { return m_block.get(); }
-    char* Next(char* block, std::size_t size) override;
-    bool Last(char* block, std::size_t size) override;
-    bool Failed() const override { return m_error != 0; }
-    int Error() const override { return m_error; }
-
-private:
-    Take m_take;
-    std::unique_ptr<char[]> m_block;
-    int m_error = 0;
-};
-
 /// Compares the result, block by block as it comes, with the bytes of the page open on `fd`
 /// (read with pread, so a pass may read the same descriptor meanwhile); holds no more than a
 /// block of each. Counts the result's bytes.
