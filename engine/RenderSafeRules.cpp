@@ -246,6 +246,10 @@ public:
             }
             if (b == '<' && !m_r.inTag && end - p < kRenderSafeLookahead && !last)
                 return p;
+            if (const std::uint8_t* const q = Tag(p, end); q != p) {
+                p = q;
+                continue;
+            }
             const bool ends = Track(p, n);
             Character(p, n, p, end, ends);
             p += n;
@@ -360,6 +364,112 @@ private:
             return q;
         }
         return p;
+    }
+
+    // ---- Tags taken whole ----
+
+    /// The bytes of a start or end tag from `p` that the character rules would take one by one,
+    /// taken as runs with the same effect; `p` where they must take the next character.
+    const std::uint8_t* Tag(const std::uint8_t* p, const std::uint8_t* end)
+    {
+        const RenderSafeState& r = m_r;
+        if (r.inVerbatim)
+            return p;
+        if (!r.inTag)
+            return *p == '<' ? TagOpen(p, end) : p;
+        return !r.inName && IsElement(r.markup) ? Attributes(p, end) : p;
+    }
+
+    /// At a "<" with its lookahead: a start or end tag whose name ends at a blank, a line feed or
+    /// ">", read as the character rules read it, up to that end. Other markup, and names that
+    /// hold what the two readers of a name tell apart ("/", "-", a form feed, a CR, a character of
+    /// two bytes), are left to the character rules.
+    const std::uint8_t* TagOpen(const std::uint8_t* p, const std::uint8_t* end)
+    {
+        const SafeMarkup markup = MarkupAt(p, end);
+        if (!IsElement(markup))
+            return p;
+        const std::uint8_t* const name = p + 1;
+        // The end tag's "/" and the name's first letter are no stops.
+        const std::uint8_t* const q = Find<NameStops>(name + (markup == SafeMarkup::EndTag ? 2 : 1), end);
+        if (q == end || (*q != ' ' && *q != '\t' && *q != '\n' && *q != '>'))
+            return p;
+        TagStart(p, end);
+        m_r.attribute = SafeAttribute::TagName;
+        m_r.suppressBlank = false;
+        CompleteName(std::string_view(reinterpret_cast<const char*>(name), static_cast<std::size_t>(q - name)),
+                     end - name >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes));
+        return q;
+    }
+
+    /// Inside a start or end tag after its name: names and quoted values as runs, a run of
+    /// blanks after its first, and the bytes between one by one, up to the tag's ">". Stops
+    /// before a CR or a character of two bytes outside a quoted value.
+    const std::uint8_t* Attributes(const std::uint8_t* p, const std::uint8_t* end)
+    {
+        while (p < end) {
+            if (m_r.attribute == SafeAttribute::Quoted) {
+                p = QuotedRun(p, end);
+            } else if (m_r.attribute == SafeAttribute::Name) {
+                p = PlainRun(p, end);
+            }
+            if (p == end)
+                return p;
+            const std::uint8_t b = *p;
+            if (b == '\r' || (b >= 0x80 && m_enc != PageEncoding::Utf8))
+                return p;
+            const bool quoted = m_r.attribute == SafeAttribute::Quoted;
+            if (!AttributeByte(b))
+                return p + 1;
+            ++p;
+            // Further blanks, and CRs among them, change nothing: the first one squeezed them.
+            if (!quoted && (b == ' ' || b == '\t' || b == '\n'))
+                p = Scan::SkipBlanks(p, end, true);
+        }
+        return p;
+    }
+
+    /// A quoted value's run, its characters of two bytes too, up to its quote or a line end.
+    const std::uint8_t* QuotedRun(const std::uint8_t* p, const std::uint8_t* end)
+    {
+        for (;;) {
+            p = PlainRun(p, end);
+            if (p == end || *p < 0x80 || m_enc == PageEncoding::Utf8)
+                return p;
+            const std::size_t n = CharLengthAt(p, end, m_enc);
+            if (n == 0)
+                return p;
+            Attributes(0); // as the character rules read a character of two bytes
+            Write(p, n);
+            p += n;
+        }
+    }
+
+    /// A byte of a tag's attributes as the character rules take it; false for the ">" that
+    /// ends the tag.
+    bool AttributeByte(std::uint8_t b)
+    {
+        const bool quoted = m_r.attribute == SafeAttribute::Quoted;
+        Attributes(b);
+        if (quoted && m_r.attribute == SafeAttribute::Quoted) {
+            CopyAsItIs(&b, 1);
+            return true;
+        }
+        switch (b) {
+        case '\n':
+            LineFeed();
+            return true;
+        case ' ':
+        case '\t':
+            Blank(b);
+            return true;
+        case '>':
+            TagEnd();
+            return false;
+        default:
+            Other(&b, 1);
+            return true;
+        }
     }
 
     const std::uint8_t* Copy(const std::uint8_t* p, const std::uint8_t* q)
@@ -689,35 +799,45 @@ private:
 
     // ---- Tags ----
 
-    /// The name as written: only the element's name, as the browser reads it, is re-cased.
-    void WriteName()
+    /// "<" and the name as written: only the element's name, as the browser reads it, is re-cased.
+    void WriteName(std::string_view name)
     {
-        std::string& name = m_r.tagName;
+        Write("<");
         if (!IsElement(m_r.markup)) {
             Write(name);
             return;
         }
-        // The element's name, read byte by byte as the browser reads it, ends as ElementNameAt
-        // says, after the end tag's own "/": a trail byte of a two-byte character may end it.
+        // Re-cased where it is written, when the block has room for it; else in a copy.
+        if (static_cast<std::size_t>(m_s.block + m_s.blockBytes - m_o) >= name.size()) {
+            std::memcpy(m_o, name.data(), name.size());
+            RecaseElementName(reinterpret_cast<std::uint8_t*>(m_o), name.size());
+            m_o += name.size();
+            return;
+        }
+        std::string copy(name);
+        RecaseElementName(reinterpret_cast<std::uint8_t*>(copy.data()), copy.size());
+        Write(copy);
+    }
+
+    /// Re-cases the element's name at the start of the tag's name `bytes`. Read byte by byte as
+    /// the browser reads it, it ends as ElementNameAt says, after the end tag's own "/": a trail
+    /// byte of a two-byte character may end it.
+    void RecaseElementName(std::uint8_t* bytes, std::size_t size) const
+    {
         std::size_t n = m_r.markup == SafeMarkup::EndTag ? 1 : 0;
-        const auto* const raw = reinterpret_cast<const std::uint8_t*>(name.data());
-        while (n < name.size() && !IsHtmlSpace(raw[n]) && raw[n] != '/' && raw[n] != '>')
+        while (n < size && !IsHtmlSpace(bytes[n]) && bytes[n] != '/' && bytes[n] != '>')
             ++n;
-        // Re-cased in place: the name is cleared once written. Only the two-byte encodings have
-        // trail bytes that read as letters; in UTF-8 every byte of a longer character is 0x80 up.
-        std::string& written = m_r.tagName;
-        auto* const bytes = reinterpret_cast<std::uint8_t*>(written.data());
+        // Only the two-byte encodings have trail bytes that read as letters; in UTF-8 every byte
+        // of a longer character is 0x80 up.
         const bool upper = m_s.upperCaseTags;
         for (std::size_t i = 0; i < n;) {
-            const std::size_t len =
-                m_enc == PageEncoding::Utf8
-                    ? 1
-                    : std::max<std::size_t>(1, CharLengthAt(bytes + i, bytes + written.size(), m_enc));
+            const std::size_t len = m_enc == PageEncoding::Utf8
+                                        ? 1
+                                        : std::max<std::size_t>(1, CharLengthAt(bytes + i, bytes + size, m_enc));
             if (len == 1 && IsAsciiLetter(bytes[i]))
                 bytes[i] = static_cast<std::uint8_t>(upper ? bytes[i] & ~0x20 : bytes[i] | 0x20);
             i += len;
         }
-        Write(written);
     }
 
     void Count(ElementKind kind, std::int64_t& open) const
@@ -732,8 +852,16 @@ private:
 
     void CompleteName()
     {
+        CompleteName(m_r.tagName, false);
+    }
+
+    /// The default rules' tag name `name` is complete: the tag's line break and indentation, the
+    /// gap before it, and "<" with the name are written. `inReach` when 16 bytes from the name's
+    /// start can be read, so that a short name is loaded once for its lookup.
+    void CompleteName(std::string_view name, bool inReach)
+    {
         RenderSafeState& r = m_r;
-        r.traits = m_s.index.Traits(r.tagName, m_enc);
+        r.traits = TraitsOf(name, inReach);
         if (r.inVerbatim) {
             // Only the awaited end tag comes here.
             r.inVerbatim = false;
@@ -764,10 +892,19 @@ private:
                 r.awaitedEndTag = r.elementName == "plaintext" ? std::string() : r.elementName;
             }
         }
-        Write("<");
-        WriteName();
+        WriteName(name);
         r.tagName.clear();
         r.suppressBlank = r.inName = r.needIndent = r.atLineStart = false;
+    }
+
+    std::uint8_t TraitsOf(std::string_view name, bool inReach) const
+    {
+        if (inReach && name.size() <= ShortName::kMaxBytes) {
+            const NameBytes raw(name.data(), name.size());
+            if (raw.Ascii() || m_enc == PageEncoding::Utf8)
+                return m_s.names.Traits(raw.Folded(), raw.Caseless());
+        }
+        return m_s.index.Traits(name, m_enc);
     }
 
     void LineFeed()
