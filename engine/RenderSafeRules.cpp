@@ -222,6 +222,8 @@ public:
     {
         while (p < end) {
             p = PlainRun(p, end);
+            if (p != end)
+                p = Runs(p, end, last);
             if (p == end)
                 break;
             const std::uint8_t b = *p;
@@ -246,10 +248,6 @@ public:
             }
             if (b == '<' && !m_r.inTag && end - p < kRenderSafeLookahead && !last)
                 return p;
-            if (const std::uint8_t* const q = Tag(p, end); q != p) {
-                p = q;
-                continue;
-            }
             const bool ends = Track(p, n);
             Character(p, n, p, end, ends);
             p += n;
@@ -368,16 +366,58 @@ private:
 
     // ---- Tags taken whole ----
 
-    /// The bytes of a start or end tag from `p` that the character rules would take one by one,
-    /// taken as runs with the same effect; `p` where they must take the next character.
-    const std::uint8_t* Tag(const std::uint8_t* p, const std::uint8_t* end)
+    /// The text, tags and gaps from `p` that the character rules would take one by one, taken as
+    /// runs with the same effect, with `last` as for Run; returns where they must take the next
+    /// character.
+    const std::uint8_t* Runs(const std::uint8_t* p, const std::uint8_t* end, bool last)
     {
-        const RenderSafeState& r = m_r;
-        if (r.inVerbatim)
-            return p;
-        if (!r.inTag)
-            return *p == '<' ? TagOpen(p, end) : p;
-        return !r.inName && IsElement(r.markup) ? Attributes(p, end) : p;
+        while (p < end && !m_r.inVerbatim) {
+            const std::uint8_t* const from = p;
+            if (!m_r.inTag)
+                p = Text(p, end, last);
+            else if (!m_r.inName && IsElement(m_r.markup))
+                p = Attributes(p, end);
+            if (p == from)
+                break;
+        }
+        return p;
+    }
+
+    /// Text and the gaps in it, up to a tag's name taken whole, or where the character rules
+    /// must take over: a CR, markup that is no start or end tag, a "<" without its lookahead.
+    const std::uint8_t* Text(const std::uint8_t* p, const std::uint8_t* end, bool last)
+    {
+        while (p < end) {
+            p = PlainRun(p, end);
+            if (p == end)
+                return p;
+            const std::uint8_t b = *p;
+            std::size_t n = 1;
+            if (b == '<')
+                return end - p < kRenderSafeLookahead && !last ? p : TagOpen(p, end);
+            if (b == '\r')
+                return p;
+            if (b >= 0x80 && m_enc != PageEncoding::Utf8 && (n = CharLengthAt(p, end, m_enc)) == 0)
+                return p;
+            TextCharacter(p, n);
+            p += n;
+        }
+        return p;
+    }
+
+    /// A character of text, of `n` bytes at `c`, no "<" nor CR, as the character rules take it.
+    void TextCharacter(const std::uint8_t* c, std::size_t n)
+    {
+        const std::uint8_t b = n == 1 ? c[0] : 0;
+        if (b == ' ' || b == '\t') {
+            SourceGap(b);
+            Blank(b);
+        } else if (b == '\n') {
+            SourceGap(b);
+            LineFeed();
+        } else {
+            Other(c, n);
+        }
     }
 
     /// At a "<" with its lookahead: a start or end tag whose name ends at a blank, a line feed or
