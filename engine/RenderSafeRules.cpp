@@ -4,6 +4,7 @@
 #include "engine/ByteScanner.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
+#include "engine/RenderSafeElements.h"
 
 #include <algorithm>
 #include <array>
@@ -13,197 +14,7 @@
 namespace bf {
 namespace {
 
-// ---- What a browser reads, under its own style sheet ----
-
-constexpr bool IsHtmlSpace(std::uint8_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-constexpr bool IsAsciiLetter(std::uint8_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-constexpr char AsciiLower(std::uint8_t c)
-{
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-}
-
-/// Elements whose tags stand at the edge of a block box, so that white space beside them never
-/// shows; the line break too. Not html, head, body, form, dialog, details, summary (ignored,
-/// misnested, hidden or moved) nor the table's parts.
-constexpr std::array<std::string_view, 38> kBlockElements = {
-    "address", "article",  "aside",      "blockquote", "br",     "center",  "dd",      "dir",  "div",  "dl",
-    "dt",      "fieldset", "figcaption", "figure",     "footer", "h1",      "h2",      "h3",   "h4",   "h5",
-    "h6",      "header",   "hgroup",     "hr",         "legend", "li",      "listing", "main", "menu", "nav",
-    "ol",      "p",        "plaintext",  "pre",        "search", "section", "ul",      "xmp",
-};
-
-/// White space between two tags beside these stays inside the table, where nothing shows it.
-constexpr std::array<std::string_view, 10> kTableParts = {
-    "caption", "col", "colgroup", "table", "tbody", "td", "tfoot", "th", "thead", "tr",
-};
-
-/// Tags after which a page that showed nothing before still shows nothing.
-constexpr std::array<std::string_view, 14> kShowNothingStartTags = {
-    "html", "head",     "body",     "base",   "basefont", "bgsound",  "link",
-    "meta", "noscript", "noframes", "script", "style",    "template", "title",
-};
-constexpr std::array<std::string_view, 7> kShowNothingEndTags = {
-    "head", "noscript", "noframes", "script", "style", "template", "title",
-};
-
-/// While one of these is open, or was left open, every gap counts: a formatting element left
-/// open is copied again by the browser after white space, and q's closing mark follows it.
-constexpr std::array<std::string_view, 15> kGapKeepingElements = {
-    "a", "b", "big", "code", "em", "font", "i", "nobr", "q", "s", "small", "strike", "strong", "tt", "u",
-};
-
-/// Elements whose content the browser reads as text or shows with its white space.
-constexpr std::array<std::string_view, 11> kVerbatimElements = {
-    "iframe", "listing", "noembed", "noframes", "plaintext", "pre", "script", "style", "textarea", "title", "xmp",
-};
-
-constexpr std::array<std::string_view, 1> kTable = {"table"};
-
-/// The lists an element name stands in, as bits: looked up once per tag.
-enum ElementKind : std::uint8_t
-{
-    kBlockElement = 1,
-    kTablePart = 2,
-    kShowsNothingAsStartTag = 4,
-    kShowsNothingAsEndTag = 8,
-    kGapKeepingElement = 16,
-    kVerbatimElement = 32,
-    kTableElement = 64,
-};
-
-/// Every name of the lists above with the lists it stands in, in an open-addressed table: one
-/// hash and a probe or two in place of a comparison with each name of each list.
-class ElementKinds
-{
-public:
-    constexpr ElementKinds();
-
-    /// The ElementKind bits of `name` (in small letters); 0 for a name in no list.
-    constexpr std::uint8_t Of(std::string_view name) const
-    {
-        if (name.empty())
-            return 0;
-        for (std::size_t i = Hash(name);; i = (i + 1) % kSlots) {
-            if (m_names[i].empty())
-                return 0;
-            if (m_names[i] == name)
-                return m_kinds[i];
-        }
-    }
-
-private:
-    static constexpr std::size_t kSlots = 256; // over twice the names: probes stay short
-
-    static constexpr std::size_t Hash(std::string_view name)
-    {
-        std::uint32_t h = 2166136261u;
-        for (const char c : name)
-            h = (h ^ static_cast<std::uint8_t>(c)) * 16777619u;
-        return h % kSlots;
-    }
-
-    template <std::size_t N>
-    constexpr void Add(const std::array<std::string_view, N>& names, std::uint8_t kind)
-    {
-        for (const std::string_view name : names) {
-            std::size_t i = Hash(name);
-            while (!m_names[i].empty() && m_names[i] != name)
-                i = (i + 1) % kSlots;
-            m_names[i] = name;
-            m_kinds[i] |= kind;
-        }
-    }
-
-    std::array<std::string_view, kSlots> m_names{};
-    std::array<std::uint8_t, kSlots> m_kinds{};
-};
-
-// Defined after the class, where the templates it calls are complete for a constant evaluation.
-constexpr ElementKinds::ElementKinds()
-{
-    Add(kBlockElements, kBlockElement);
-    Add(kTableParts, kTablePart);
-    Add(kShowNothingStartTags, kShowsNothingAsStartTag);
-    Add(kShowNothingEndTags, kShowsNothingAsEndTag);
-    Add(kGapKeepingElements, kGapKeepingElement);
-    Add(kVerbatimElements, kVerbatimElement);
-    Add(kTable, kTableElement);
-}
-
-constexpr ElementKinds kElementKinds;
-
-/// What the "<" at `p` begins; [p, end) holds the lookahead or the rest of the page.
-SafeMarkup MarkupAt(const std::uint8_t* p, const std::uint8_t* end)
-{
-    const std::ptrdiff_t size = end - p;
-    const std::uint8_t next = size > 1 ? p[1] : 0;
-    if (IsAsciiLetter(next))
-        return SafeMarkup::StartTag;
-    if (next == '/' && size > 2 && IsAsciiLetter(p[2]))
-        return SafeMarkup::EndTag;
-    const std::string_view rest(reinterpret_cast<const char*>(p),
-                                static_cast<std::size_t>(std::min<std::ptrdiff_t>(size, 9)));
-    if (rest.starts_with("<!--"))
-        return SafeMarkup::Comment;
-    if (rest == "<![CDATA[")
-        return SafeMarkup::CData;
-    if (next == '!' || next == '?' || (next == '/' && size > 2))
-        return SafeMarkup::Declaration;
-    return SafeMarkup::Text;
-}
-
-/// The element name that starts at `p`, in small letters, up to white space, "/" or ">"; a name
-/// longer than any the mode knows reads as "\x01".
-std::string ElementNameAt(const std::uint8_t* p, const std::uint8_t* end)
-{
-    std::string name;
-    for (; p < end && !IsHtmlSpace(*p) && *p != '/' && *p != '>'; ++p) {
-        if (name.size() == RenderSafeState::kElementNameBytes)
-            return "\x01";
-        name.push_back(AsciiLower(*p));
-    }
-    return name;
-}
-
-/// `kinds` holds the ElementKind bits of `name`.
-SafeNeighbour SideOf(SafeMarkup kind, std::string_view name, std::uint8_t kinds)
-{
-    if (kind == SafeMarkup::StartTag && (kinds & kBlockElement))
-        return SafeNeighbour::Block;
-    // An end tag of an element with no content closes nothing and is dropped, except </br>.
-    if (kind == SafeMarkup::EndTag && (kinds & kBlockElement) && name != "hr")
-        return SafeNeighbour::Block;
-    if ((kind == SafeMarkup::StartTag || kind == SafeMarkup::EndTag) && (kinds & kTablePart))
-        return SafeNeighbour::TablePart;
-    return SafeNeighbour::Shown;
-}
-
-bool ShowsNothing(SafeMarkup kind, std::uint8_t kinds)
-{
-    switch (kind) {
-    case SafeMarkup::StartTag:
-        return (kinds & kShowsNothingAsStartTag) != 0;
-    case SafeMarkup::EndTag:
-        return (kinds & kShowsNothingAsEndTag) != 0;
-    case SafeMarkup::Text:
-        return false;
-    default:
-        return true;
-    }
-}
-
-constexpr bool IsElement(SafeMarkup m)
-{
-    return m == SafeMarkup::StartTag || m == SafeMarkup::EndTag;
-}
+using namespace safe;
 
 // ---- The rules ----
 
@@ -709,11 +520,11 @@ private:
     bool VerbatimCharacter(const std::uint8_t* c, std::size_t n, const std::uint8_t* page, const std::uint8_t* end)
     {
         const SafeMarkup markup = n == 1 && c[0] == '<' ? MarkupAt(page, end) : SafeMarkup::Text;
-        const std::string& awaited = m_r.awaitedEndTag;
-        const bool nests = awaited == "pre" || awaited == "listing";
+        const ShortName& awaited = m_r.awaitedEndTag;
+        const bool nests = awaited == ElementKey("pre") || awaited == ElementKey("listing");
         if (markup == SafeMarkup::StartTag && nests && ElementNameAt(page + 1, end) == awaited)
             ++m_r.verbatimNesting;
-        if (markup == SafeMarkup::EndTag && !awaited.empty() && ElementNameAt(page + 2, end) == awaited &&
+        if (markup == SafeMarkup::EndTag && awaited.size != 0 && ElementNameAt(page + 2, end) == awaited &&
             m_r.verbatimNesting-- == 0) {
             m_r.verbatimNesting = 0;
             return false;
@@ -905,7 +716,7 @@ private:
         if (r.inVerbatim) {
             // Only the awaited end tag comes here.
             r.inVerbatim = false;
-            r.awaitedEndTag.clear();
+            r.awaitedEndTag = ShortName{};
             if (r.verbatimRaisedDepth)
                 --r.depth;
         } else {
@@ -929,7 +740,7 @@ private:
                 r.inVerbatim = true;
                 r.verbatimRaisedDepth = raised;
                 // Text to the end of the page: no end tag ends it.
-                r.awaitedEndTag = r.elementName == "plaintext" ? std::string() : r.elementName;
+                r.awaitedEndTag = r.elementName == ElementKey("plaintext") ? ShortName{} : r.elementName;
             }
         }
         WriteName(name);
@@ -989,7 +800,7 @@ private:
         r.tagName.clear();
         r.traits = 0;
         r.markup = MarkupAt(page, end);
-        r.elementName.clear();
+        r.elementName = ShortName{};
         if (IsElement(r.markup))
             r.elementName = ElementNameAt(page + (r.markup == SafeMarkup::EndTag ? 2 : 1), end);
         r.attribute = SafeAttribute::Opening;

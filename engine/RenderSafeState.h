@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/ShortName.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -73,7 +75,7 @@ struct RenderSafeState
     // The open tag, as the browser reads it.
     SafeMarkup markup = SafeMarkup::Text;
     SafeNeighbour tagSide = SafeNeighbour::Shown;
-    std::string elementName;       ///< in small letters; "\x01" for one longer than kElementNameBytes
+    ShortName elementName;         ///< in small letters; one longer than kElementNameBytes equals none
     std::uint8_t elementKinds = 0; ///< the lists of the mode's rules that elementName stands in
     std::uint64_t markupBytes = 0; ///< bytes since the "<" of a comment, CDATA section or declaration
     bool markupEnds = true;        ///< false once its end fell inside a two-byte character: it never ends
@@ -86,7 +88,7 @@ struct RenderSafeState
     bool valueSpace = false;   ///< the value names white-space
 
     // What stays open.
-    std::string awaitedEndTag; ///< inside verbatim content: the element name that ends it ("" none)
+    ShortName awaitedEndTag; ///< inside verbatim content: the element name that ends it (size 0: none)
     bool verbatimRaisedDepth = false;
     std::int64_t verbatimNesting = 0; ///< pre start tags inside a pre, not yet ended
     std::int64_t openFormatting = 0;  ///< formatting and q start tags not yet matched by end tags
