@@ -371,8 +371,7 @@ private:
 
     void Write(std::string_view s)
     {
-        char* const limit = m_s.block + m_s.blockBytes;
-        if (static_cast<std::size_t>(limit - m_o) >= s.size()) {
+        if (Room() >= s.size()) {
             std::memcpy(m_o, s.data(), s.size());
             m_o += s.size();
         } else {
@@ -385,19 +384,51 @@ private:
         Write(std::string_view(reinterpret_cast<const char*>(c), n));
     }
 
-    std::string_view Indentation() const
+    /// The first `n` of the `Stored` bytes at `data`: all of them are stored where the block
+    /// has room, a copy of fixed size being cheaper than one of the size wanted.
+    template <std::size_t Stored>
+    void WriteStored(const char* data, std::size_t n)
     {
-        return std::string_view(kIndentTabs.data(), m_s.indent ? IndentTabsFor(m_r.depth) : 0);
+        if (Room() >= Stored) {
+            std::memcpy(m_o, data, Stored);
+            m_o += n;
+        } else {
+            m_o = m_s.Put(m_o, data, n);
+        }
     }
 
-    /// What the default rules write between two things: held in the gap.
+    /// Bytes left in the block before its slack.
+    std::size_t Room() const
+    {
+        return static_cast<std::size_t>(m_s.block + m_s.blockBytes - m_o);
+    }
+
+    // The line end's literal and the tabs are stored whole.
+    void WriteLineEnd()
+    {
+        WriteStored<2>(m_lineEnd.data(), m_lineEnd.size());
+    }
+    void WriteIndentation()
+    {
+        WriteStored<kMaxIndentTabs>(kIndentTabs.data(), IndentationTabs());
+    }
+
+    std::size_t IndentationTabs() const
+    {
+        return m_s.indent ? IndentTabsFor(m_r.depth) : 0;
+    }
+
+    /// What the default rules write between two things: held in the gap, which holds at most a
+    /// blank, two line ends and the indentation (RenderSafeState::kGapBytes).
     void Gap(std::string_view s)
     {
-        m_r.gap += s;
+        const std::size_t n = std::min(s.size(), m_r.gap.size() - m_r.gapBytes);
+        std::memcpy(m_r.gap.data() + m_r.gapBytes, s.data(), n);
+        m_r.gapBytes = static_cast<std::uint8_t>(m_r.gapBytes + n);
     }
     void Indent()
     {
-        Gap(Indentation());
+        Gap(std::string_view(kIndentTabs.data(), IndentationTabs()));
     }
 
     // ---- Gaps ----
@@ -430,14 +461,14 @@ private:
         if (m_r.keptSpace) {
             // Written as it came.
         } else if (Free(m_r.left, right)) {
-            Write(m_r.gap);
+            WriteStored<RenderSafeState::kGapBytes>(m_r.gap.data(), m_r.gapBytes);
         } else if (m_r.gapSource == 1) {
             Write(" ");
         } else if (m_r.gapSource == 2) {
-            Write(m_lineEnd);
-            Write(Indentation());
+            WriteLineEnd();
+            WriteIndentation();
         }
-        m_r.gap.clear();
+        m_r.gapBytes = 0;
         m_r.gapSource = 0;
     }
 
@@ -510,7 +541,7 @@ private:
     void CopyAsItIs(const std::uint8_t* c, std::size_t n)
     {
         if (n == 1 && c[0] == '\n')
-            Write(m_lineEnd);
+            WriteLineEnd();
         else
             Write(c, n);
     }
@@ -650,9 +681,18 @@ private:
 
     // ---- Tags ----
 
-    /// "<" and the name as written: only the element's name, as the browser reads it, is re-cased.
-    void WriteName(std::string_view name)
+    /// "<" and the name as written: only the element's name, as the browser reads it, is
+    /// re-cased. `fromPage` as for CompleteName.
+    void WriteName(std::string_view name, bool fromPage)
     {
+        if (fromPage && name.size() <= ShortName::kMaxBytes && Room() >= 1 + ShortName::kMaxBytes) {
+            // The whole name is the element's: re-cased as it is loaded, and stored whole.
+            *m_o = '<';
+            NameBytes(name.data(), name.size())
+                .Store(m_o + 1, m_s.upperCaseTags ? NameBytes::Case::Upper : NameBytes::Case::Lower);
+            m_o += 1 + name.size();
+            return;
+        }
         Write("<");
         if (!IsElement(m_r.markup)) {
             Write(name);
@@ -707,12 +747,13 @@ private:
     }
 
     /// The default rules' tag name `name` is complete: the tag's line break and indentation, the
-    /// gap before it, and "<" with the name are written. `inReach` when 16 bytes from the name's
-    /// start can be read, so that a short name is loaded once for its lookup.
-    void CompleteName(std::string_view name, bool inReach)
+    /// gap before it, and "<" with the name are written. `fromPage` for an element's name in the
+    /// page, with no byte in it that ends an element name as the browser reads it, and 16 bytes
+    /// from its start that can be read: a short one is loaded once for its lookup and its copy.
+    void CompleteName(std::string_view name, bool fromPage)
     {
         RenderSafeState& r = m_r;
-        r.traits = TraitsOf(name, inReach);
+        r.traits = TraitsOf(name, fromPage);
         if (r.inVerbatim) {
             // Only the awaited end tag comes here.
             r.inVerbatim = false;
@@ -743,7 +784,7 @@ private:
                 r.awaitedEndTag = r.elementName == ElementKey("plaintext") ? ShortName{} : r.elementName;
             }
         }
-        WriteName(name);
+        WriteName(name, fromPage);
         r.tagName.clear();
         r.suppressBlank = r.inName = r.needIndent = r.atLineStart = false;
     }
@@ -763,7 +804,7 @@ private:
         RenderSafeState& r = m_r;
         if (r.inVerbatim) {
             // The rest of a verbatim element's start tag, as it is.
-            Write(m_lineEnd);
+            WriteLineEnd();
         } else if (r.inTag) {
             if (!r.suppressBlank) {
                 r.suppressBlank = true;

@@ -3,6 +3,7 @@
 
 #include "engine/ShortName.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -67,7 +68,10 @@ struct RenderSafeState
     std::uint8_t traits = 0; ///< TagTrait set of the open tag, once its name is complete
 
     // The gap since the last thing written.
-    std::string gap;                          ///< what the default rules write in it
+    /// A blank, two line ends and the deepest indentation, with room to be stored whole.
+    static constexpr std::size_t kGapBytes = 48;
+    std::array<char, kGapBytes> gap{}; ///< what the default rules write in it: its first gapBytes
+    std::uint8_t gapBytes = 0;
     std::uint8_t gapSource = 0;               ///< 0 no white space, 1 blanks only, 2 a line feed
     SafeNeighbour left = SafeNeighbour::Edge; ///< what stands before it
     bool nothingShown = true;                 ///< no text and no tag that shows anything yet
