@@ -114,18 +114,18 @@ private:
     {
         RenderSafeState& r = m_r;
         if (!r.inTag && r.inVerbatim)
-            return Copy(p, Find<VerbatimStops>(p, end));
+            return CopyUntil<VerbatimStops>(p, end);
         if (r.inTag && !r.inName && r.attribute == SafeAttribute::Quoted) {
-            const std::uint8_t* const q = Find<QuotedStops>(p, end);
-            if (r.attributeName == "style")
+            const std::uint8_t* const q = CopyUntil<QuotedStops>(p, end);
+            if (IsStyle())
                 AddToValue(p, q);
-            return Copy(p, q);
+            return q;
         }
         if (r.inTag && !r.inName && IsElement(r.markup) && r.attribute == SafeAttribute::Name) {
-            const std::uint8_t* const q = Find<AttributeNameStops>(p, end);
+            const std::uint8_t* const q = CopyUntil<AttributeNameStops>(p, end);
             for (const std::uint8_t* b = p; b < q && r.attributeName.size() <= 5; ++b)
                 r.attributeName.push_back(AsciiLower(*b));
-            return Copy(p, q);
+            return q;
         }
         if (!r.inTag && !r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen)) {
             // Blanks and line feeds in a gap that the default rules have already written: the
@@ -138,24 +138,7 @@ private:
         if (!r.inTag) {
             if (r.left != SafeNeighbour::Text || r.suppressBlank || r.needIndent || r.gapSource != 0)
                 return p;
-            const std::uint8_t* const from = p;
-            for (;;) {
-                p = Find<TextStops>(p, end);
-                if (p + 1 < end && *p == ' ' && !TextStops::kTable[p[1]] && p[1] < 0x80) {
-                    p += 2;
-                    continue;
-                }
-                if (p < end && *p >= 0x80) {
-                    const std::size_t n = CharLengthAt(p, end, m_enc);
-                    if (n != 0) {
-                        p += n;
-                        continue;
-                    }
-                }
-                break;
-            }
-            Write(from, static_cast<std::size_t>(p - from));
-            return p;
+            return TextRun(p, end);
         }
         if (r.inName && !r.suppressBlank && IsElement(r.markup) && r.attribute == SafeAttribute::TagName) {
             const std::uint8_t* const q = Find<NameStops>(p, end);
@@ -163,10 +146,9 @@ private:
             return q;
         }
         if (!r.inName && !IsElement(r.markup) && r.markup != SafeMarkup::Text && r.markupEnds) {
-            const std::uint8_t* const q = Find<MarkupStops>(p, end);
+            const std::uint8_t* const q = CopyUntil<MarkupStops>(p, end);
             if (q == p)
                 return p;
-            Write(p, static_cast<std::size_t>(q - p));
             r.markupBytes += static_cast<std::uint64_t>(q - p);
             for (const std::uint8_t* b = std::max(p, q - 3); b < q; ++b)
                 r.lastBytes = ((r.lastBytes << 8) | *b) & 0xFFFFFFu;
@@ -323,10 +305,59 @@ private:
         }
     }
 
-    const std::uint8_t* Copy(const std::uint8_t* p, const std::uint8_t* q)
+    /// Copies the run from `p` that Find<Stops> ends; returns its end. The scanner copies it as
+    /// it looks for its end, into the block's slack too, which is handed over at once.
+    template <class Stops>
+    const std::uint8_t* CopyUntil(const std::uint8_t* p, const std::uint8_t* end)
     {
-        Write(p, static_cast<std::size_t>(q - p));
-        return q;
+        const bool twoByte = m_enc != PageEncoding::Utf8;
+        for (;;) {
+            char* const limit = m_s.block + m_s.blockBytes;
+            bool blank = false;
+            p = Scan::template CopyRun<Stops, false>(p, end, m_o, limit + FormatState::kSlackBytes, twoByte, blank);
+            if (m_o > limit)
+                m_o = m_s.Flush(m_o);
+            if (p == end || Stops::kTable[*p] || (twoByte && *p >= 0x80))
+                return p;
+        }
+    }
+
+    /// Text after text, as the character rules would take it one character at a time: a single
+    /// blank between two characters is one blank in either mode, but one before a stop of the
+    /// run is left to them, as what follows decides what becomes of it. Returns where they must
+    /// take the next character.
+    const std::uint8_t* TextRun(const std::uint8_t* p, const std::uint8_t* end)
+    {
+        using Stops = scan::ByteSet<'<', '\t', '\n', '\r'>;
+        const bool twoByte = m_enc != PageEncoding::Utf8;
+        for (;;) {
+            char* const limit = m_s.block + m_s.blockBytes;
+            bool blank = false;
+            const std::uint8_t* const from = p;
+            p = Scan::template CopyRun<Stops, true>(p, end, m_o, limit + FormatState::kSlackBytes, twoByte, blank);
+            if (blank && p != from) {
+                // The last blank is given back: what follows it is a stop, or is not known yet.
+                --p;
+                --m_o;
+            }
+            if (m_o > limit)
+                m_o = m_s.Flush(m_o);
+            if (p == end || Stops::kTable[*p] || *p == ' ')
+                return p;
+            if (twoByte && *p >= 0x80) {
+                const std::size_t n = CharLengthAt(p, end, m_enc);
+                if (n == 0)
+                    return p;
+                Write(p, n);
+                p += n;
+            }
+        }
+    }
+
+    /// The attribute being read is "style", the only one the mode tells apart.
+    bool IsStyle() const
+    {
+        return m_r.attributeName.size() == 5 && std::memcmp(m_r.attributeName.data(), "style", 5) == 0;
     }
 
     // ---- Raw bytes: where a comment, CDATA section or declaration ends ----
@@ -624,7 +655,7 @@ private:
     /// does: from here on no gap is free; one that sets how white space shows: every gap is copied.
     void AttributeDone()
     {
-        if (m_r.attributeName != "style")
+        if (!IsStyle())
             return;
         if (m_r.valueLayout)
             m_r.styledLayout = true;
