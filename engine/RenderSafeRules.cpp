@@ -227,7 +227,7 @@ private:
         const std::uint8_t* const q = Find<NameStops>(name + (markup == SafeMarkup::EndTag ? 2 : 1), end);
         if (q == end || (*q != ' ' && *q != '\t' && *q != '\n' && *q != '>'))
             return p;
-        TagStart(p, end);
+        TagStart(p, end, markup);
         m_r.attribute = SafeAttribute::TagName;
         m_r.suppressBlank = false;
         CompleteName(std::string_view(reinterpret_cast<const char*>(name), static_cast<std::size_t>(q - name)),
@@ -412,6 +412,13 @@ private:
 
     void Write(const std::uint8_t* c, std::size_t n)
     {
+        if (n - 1 < 2 && Room() >= 2) {
+            // A character of one or two bytes, stored without a call.
+            m_o[0] = static_cast<char>(c[0]);
+            m_o[n - 1] = static_cast<char>(c[n - 1]);
+            m_o += n;
+            return;
+        }
         Write(std::string_view(reinterpret_cast<const char*>(c), n));
     }
 
@@ -451,15 +458,29 @@ private:
 
     /// What the default rules write between two things: held in the gap, which holds at most a
     /// blank, two line ends and the indentation (RenderSafeState::kGapBytes).
-    void Gap(std::string_view s)
+    /// The first `n` of the `Stored` bytes at `data`, all stored where the gap has room.
+    template <std::size_t Stored>
+    void Gap(const char* data, std::size_t n)
     {
-        const std::size_t n = std::min(s.size(), m_r.gap.size() - m_r.gapBytes);
-        std::memcpy(m_r.gap.data() + m_r.gapBytes, s.data(), n);
+        if (m_r.gapBytes + Stored <= RenderSafeState::kGapBytes) {
+            std::memcpy(m_r.gap.data() + m_r.gapBytes, data, Stored);
+        } else {
+            n = std::min(n, RenderSafeState::kGapBytes - m_r.gapBytes);
+            std::memcpy(m_r.gap.data() + m_r.gapBytes, data, n);
+        }
         m_r.gapBytes = static_cast<std::uint8_t>(m_r.gapBytes + n);
+    }
+    void GapBlank()
+    {
+        Gap<1>(" ", 1);
+    }
+    void GapLineEnd()
+    {
+        Gap<2>(m_lineEnd.data(), m_lineEnd.size());
     }
     void Indent()
     {
-        Gap(std::string_view(kIndentTabs.data(), IndentationTabs()));
+        Gap<kMaxIndentTabs>(kIndentTabs.data(), IndentationTabs());
     }
 
     // ---- Gaps ----
@@ -793,7 +814,7 @@ private:
                 --r.depth;
         } else {
             if ((r.traits & kTagBreakBefore) && !r.atLineStart) {
-                Gap(m_lineEnd);
+                GapLineEnd();
                 r.needIndent = true;
             }
             if (r.traits & kTagCloses)
@@ -844,7 +865,7 @@ private:
             }
         } else if (r.textSeen && !r.atLineStart) {
             r.needIndent = r.suppressBlank = r.atLineStart = true;
-            Gap(m_lineEnd);
+            GapLineEnd();
         }
     }
 
@@ -859,19 +880,25 @@ private:
             if (r.inTag)
                 Write(" ");
             else
-                Gap(" ");
+                GapBlank();
         }
     }
 
     /// A "<" at `page`, [page, end) holding the lookahead.
     void TagStart(const std::uint8_t* page, const std::uint8_t* end)
     {
+        TagStart(page, end, MarkupAt(page, end));
+    }
+
+    /// The same for a "<" that begins `markup`.
+    void TagStart(const std::uint8_t* page, const std::uint8_t* end, SafeMarkup markup)
+    {
         RenderSafeState& r = m_r;
         r.textSeen = false;
         r.inTag = r.suppressBlank = r.inName = true;
         r.tagName.clear();
         r.traits = 0;
-        r.markup = MarkupAt(page, end);
+        r.markup = markup;
         r.elementName = ShortName{};
         if (IsElement(r.markup))
             r.elementName = ElementNameAt(page + (r.markup == SafeMarkup::EndTag ? 2 : 1), end);
@@ -899,7 +926,7 @@ private:
         Write(">");
         if (!r.inVerbatim && (r.traits & kTagBreakAfter)) {
             r.needIndent = r.atLineStart = true;
-            Gap(m_lineEnd);
+            GapLineEnd();
         }
         r.inTag = r.textSeen = false;
         r.suppressBlank = true;
