@@ -2,6 +2,7 @@
 #include "engine/RenderSafeRules.h"
 
 #include "engine/ByteScanner.h"
+#include "engine/CharRunCopy.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
 #include "engine/RenderSafeElements.h"
@@ -80,10 +81,11 @@ private:
 
     // The bytes that end each kind of run; the blanks' run ends at anything else.
 #if defined(BF_HAVE_X86_LANES)
-    using Scan = scan::Scanner<lanes::Sse2Lanes>; // every x86-64 processor has it
+    using Lanes = lanes::Sse2Lanes; // every x86-64 processor has it
 #else
-    using Scan = scan::Scanner<lanes::ScalarLanes>;
+    using Lanes = lanes::ScalarLanes;
 #endif
+    using Scan = scan::Scanner<Lanes>;
     using TextStops = scan::ByteSet<'<', ' ', '\t', '\n', '\r'>;
     using NameStops = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '-', '/'>;
     using AttributeNameStops = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '/', '='>;
@@ -329,12 +331,11 @@ private:
     const std::uint8_t* TextRun(const std::uint8_t* p, const std::uint8_t* end)
     {
         using Stops = scan::ByteSet<'<', '\t', '\n', '\r'>;
-        const bool twoByte = m_enc != PageEncoding::Utf8;
         for (;;) {
             char* const limit = m_s.block + m_s.blockBytes;
             bool blank = false;
             const std::uint8_t* const from = p;
-            p = Scan::template CopyRun<Stops, true>(p, end, m_o, limit + FormatState::kSlackBytes, twoByte, blank);
+            p = scan::CopyCharRun<Lanes, Stops, true>(p, end, m_o, limit + FormatState::kSlackBytes, m_enc, blank);
             if (blank && p != from) {
                 // The last blank is given back: what follows it is a stop, or is not known yet.
                 --p;
@@ -342,15 +343,8 @@ private:
             }
             if (m_o > limit)
                 m_o = m_s.Flush(m_o);
-            if (p == end || Stops::kTable[*p] || *p == ' ')
+            if (p == end || Stops::kTable[*p] || *p == ' ' || CharLengthAt(p, end, m_enc) == 0)
                 return p;
-            if (twoByte && *p >= 0x80) {
-                const std::size_t n = CharLengthAt(p, end, m_enc);
-                if (n == 0)
-                    return p;
-                Write(p, n);
-                p += n;
-            }
         }
     }
 
