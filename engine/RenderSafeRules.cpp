@@ -247,6 +247,8 @@ private:
                 p = QuotedRun(p, end);
             } else if (m_r.attribute == SafeAttribute::Name) {
                 p = PlainRun(p, end);
+            } else if (m_r.attribute == SafeAttribute::BeforeName) {
+                p = QuotedAttribute(p, end);
             }
             if (p == end)
                 return p;
@@ -262,6 +264,37 @@ private:
                 p = Scan::SkipBlanks(p, end, true);
         }
         return p;
+    }
+
+    /// Where an attribute may begin: one of the form «name="value"» or «name='value'», whose
+    /// name holds no "/" and whose value no quote mark of the other kind, a line end or (on a
+    /// page of two-byte characters) a byte from 0x80 up, is copied as one run, with the state the
+    /// tokenizer and the character rules leave after its closing quote mark. `p` for any other.
+    const std::uint8_t* QuotedAttribute(const std::uint8_t* p, const std::uint8_t* end)
+    {
+        using NameEnds = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '/', '='>;
+        if (m_r.needIndent || NameEnds::kTable[*p] || (*p >= 0x80 && m_enc != PageEncoding::Utf8))
+            return p;
+        const std::uint8_t* const equals = Find<NameEnds>(p + 1, end);
+        if (end - equals < 3 || *equals != '=' || (equals[1] != '"' && equals[1] != '\''))
+            return p;
+        const std::uint8_t* const value = equals + 2;
+        const std::uint8_t* const close = Find<QuotedStops>(value, end);
+        if (close == end || *close != equals[1])
+            return p;
+        RenderSafeState& r = m_r;
+        r.attributeName.clear();
+        for (const std::uint8_t* b = p; b < equals && r.attributeName.size() <= 5; ++b)
+            r.attributeName.push_back(AsciiLower(*b));
+        r.quote = static_cast<char>(*close);
+        ClearValue();
+        if (IsStyle())
+            AddToValue(value, close);
+        AttributeDone();
+        r.attribute = SafeAttribute::AfterQuoted;
+        r.suppressBlank = r.atLineStart = false;
+        Write(p, static_cast<std::size_t>(close + 1 - p));
+        return close + 1;
     }
 
     /// A quoted value's run, its characters of two bytes too, up to its quote or a line end.
