@@ -100,12 +100,22 @@ private:
         return Scan::template Find<Stops>(p, end, m_enc != PageEncoding::Utf8);
     }
 
-    /// The first byte from `p` that is no blank or line feed.
-    static const std::uint8_t* SkipBlanks(const std::uint8_t* p, const std::uint8_t* end)
+    /// PlainRun outside tags and verbatim content: the blanks of a gap that the default rules
+    /// have already written, or text after text.
+    const std::uint8_t* TextPlainRun(const std::uint8_t* p, const std::uint8_t* end)
     {
-        while (p < end && (*p == ' ' || *p == '\t' || *p == '\n'))
-            ++p;
-        return p;
+        RenderSafeState& r = m_r;
+        if (!r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen)) {
+            // The mode notes them. A CR here is a line feed, or goes before one, as the browser
+            // reads it: either way the gap holds a line feed.
+            const std::uint8_t* const q = Scan::SkipBlanks(p, end, true);
+            if (q != p && r.gapSource < 2)
+                r.gapSource = std::find_if(p, q, [](std::uint8_t b) { return b == '\n' || b == '\r'; }) != q ? 2 : 1;
+            return q;
+        }
+        if (r.left != SafeNeighbour::Text || r.suppressBlank || r.needIndent || r.gapSource != 0)
+            return p;
+        return TextRun(p, end);
     }
 
     /// Copies, from `p`, the characters that would each take the rule of the one before them
@@ -129,19 +139,8 @@ private:
                 r.attributeName.push_back(AsciiLower(*b));
             return q;
         }
-        if (!r.inTag && !r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen)) {
-            // Blanks and line feeds in a gap that the default rules have already written: the
-            // mode notes them.
-            const std::uint8_t* const q = SkipBlanks(p, end);
-            if (q != p)
-                r.gapSource = std::max<std::uint8_t>(r.gapSource, std::find(p, q, '\n') != q ? 2 : 1);
-            return q;
-        }
-        if (!r.inTag) {
-            if (r.left != SafeNeighbour::Text || r.suppressBlank || r.needIndent || r.gapSource != 0)
-                return p;
-            return TextRun(p, end);
-        }
+        if (!r.inTag)
+            return TextPlainRun(p, end);
         if (r.inName && !r.suppressBlank && IsElement(r.markup) && r.attribute == SafeAttribute::TagName) {
             const std::uint8_t* const q = Find<NameStops>(p, end);
             r.tagName.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
@@ -183,7 +182,7 @@ private:
     const std::uint8_t* Text(const std::uint8_t* p, const std::uint8_t* end, bool last)
     {
         while (p < end) {
-            p = PlainRun(p, end);
+            p = TextPlainRun(p, end);
             if (p == end)
                 return p;
             const std::uint8_t b = *p;
@@ -284,8 +283,10 @@ private:
             return p;
         RenderSafeState& r = m_r;
         r.attributeName.clear();
-        for (const std::uint8_t* b = p; b < equals && r.attributeName.size() <= 5; ++b)
-            r.attributeName.push_back(AsciiLower(*b));
+        // "style" is all that is told apart: a longer name stays longer than it.
+        r.attributeName.assign(reinterpret_cast<const char*>(p), std::min<std::size_t>(equals - p, 6));
+        for (char& c : r.attributeName)
+            c = AsciiLower(static_cast<std::uint8_t>(c));
         r.quote = static_cast<char>(*close);
         ClearValue();
         if (IsStyle())
