@@ -181,8 +181,20 @@ inline constexpr std::array<bool, 256> kElementNameEnds = [] {
     return t;
 }();
 
-/// The element name that starts at `p`, in small letters, up to white space, "/" or ">";
-/// kLongElementName for a name longer than any the mode knows.
+/// The element name of `n` bytes at `p`, in small letters; kLongElementName for a name longer
+/// than any the mode knows.
+inline ShortName ElementNameOf(const std::uint8_t* p, std::size_t n, const std::uint8_t* end)
+{
+    if (n > RenderSafeState::kElementNameBytes)
+        return kLongElementName;
+    const ShortName name = end - p >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes)
+                               ? ShortName::Load(p, n)
+                               : ShortName::Copy(reinterpret_cast<const char*>(p), n);
+    return name.Recased<false>();
+}
+
+/// The element name that starts at `p`, in small letters, up to white space, "/" or ">" (as
+/// ElementNameOf).
 inline ShortName ElementNameAt(const std::uint8_t* p, const std::uint8_t* end)
 {
     const std::size_t most =
@@ -190,12 +202,7 @@ inline ShortName ElementNameAt(const std::uint8_t* p, const std::uint8_t* end)
     std::size_t n = 0;
     while (n < most && !kElementNameEnds[p[n]])
         ++n;
-    if (n > RenderSafeState::kElementNameBytes)
-        return kLongElementName;
-    const ShortName name = end - p >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes)
-                               ? ShortName::Load(p, n)
-                               : ShortName::Copy(reinterpret_cast<const char*>(p), n);
-    return name.Recased<false>();
+    return ElementNameOf(p, n, end);
 }
 
 /// `kinds` holds the ElementKind bits of `name`.

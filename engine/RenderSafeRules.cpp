@@ -228,7 +228,8 @@ private:
         const std::uint8_t* const q = Find<NameStops>(name + (markup == SafeMarkup::EndTag ? 2 : 1), end);
         if (q == end || (*q != ' ' && *q != '\t' && *q != '\n' && *q != '>'))
             return p;
-        TagStart(p, end, markup);
+        const std::uint8_t* const element = name + (markup == SafeMarkup::EndTag ? 1 : 0);
+        TagStart(markup, ElementNameOf(element, static_cast<std::size_t>(q - element), end));
         m_r.attribute = SafeAttribute::TagName;
         m_r.suppressBlank = false;
         CompleteName(std::string_view(reinterpret_cast<const char*>(name), static_cast<std::size_t>(q - name)),
@@ -763,13 +764,12 @@ private:
 
     /// "<" and the name as written: only the element's name, as the browser reads it, is
     /// re-cased. `fromPage` as for CompleteName.
-    void WriteName(std::string_view name, bool fromPage)
+    void WriteName(std::string_view name, const NameBytes& raw, bool loaded)
     {
-        if (fromPage && name.size() <= ShortName::kMaxBytes && Room() >= 1 + ShortName::kMaxBytes) {
-            // The whole name is the element's: re-cased as it is loaded, and stored whole.
+        if (loaded && Room() >= 1 + ShortName::kMaxBytes) {
+            // The whole name is the element's: re-cased as it was loaded, and stored whole.
             *m_o = '<';
-            NameBytes(name.data(), name.size())
-                .Store(m_o + 1, m_s.upperCaseTags ? NameBytes::Case::Upper : NameBytes::Case::Lower);
+            raw.Store(m_o + 1, m_s.upperCaseTags ? NameBytes::Case::Upper : NameBytes::Case::Lower);
             m_o += 1 + name.size();
             return;
         }
@@ -833,7 +833,11 @@ private:
     void CompleteName(std::string_view name, bool fromPage)
     {
         RenderSafeState& r = m_r;
-        r.traits = TraitsOf(name, fromPage);
+        // A short name from the page is loaded once, for its lookup and its copy.
+        const bool loaded = fromPage && name.size() <= ShortName::kMaxBytes;
+        static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
+        const NameBytes raw(loaded ? name.data() : kNoName.data(), loaded ? name.size() : 0);
+        r.traits = TraitsOf(name, raw, loaded);
         if (r.inVerbatim) {
             // Only the awaited end tag comes here.
             r.inVerbatim = false;
@@ -864,18 +868,16 @@ private:
                 r.awaitedEndTag = r.elementName == ElementKey("plaintext") ? ShortName{} : r.elementName;
             }
         }
-        WriteName(name, fromPage);
+        WriteName(name, raw, loaded);
         r.tagName.clear();
         r.suppressBlank = r.inName = r.needIndent = r.atLineStart = false;
     }
 
-    std::uint8_t TraitsOf(std::string_view name, bool inReach) const
+    /// `raw` holds `name` when `loaded`.
+    std::uint8_t TraitsOf(std::string_view name, const NameBytes& raw, bool loaded) const
     {
-        if (inReach && name.size() <= ShortName::kMaxBytes) {
-            const NameBytes raw(name.data(), name.size());
-            if (raw.Ascii() || m_enc == PageEncoding::Utf8)
-                return m_s.names.Traits(raw.Folded(), raw.Caseless());
-        }
+        if (loaded && (raw.Ascii() || m_enc == PageEncoding::Utf8))
+            return m_s.names.Traits(raw.Folded(), raw.Caseless());
         return m_s.index.Traits(name, m_enc);
     }
 
@@ -915,11 +917,13 @@ private:
     /// A "<" at `page`, [page, end) holding the lookahead.
     void TagStart(const std::uint8_t* page, const std::uint8_t* end)
     {
-        TagStart(page, end, MarkupAt(page, end));
+        const SafeMarkup markup = MarkupAt(page, end);
+        const std::uint8_t* const name = page + (markup == SafeMarkup::EndTag ? 2 : 1);
+        TagStart(markup, IsElement(markup) ? ElementNameAt(name, end) : ShortName{});
     }
 
-    /// The same for a "<" that begins `markup`.
-    void TagStart(const std::uint8_t* page, const std::uint8_t* end, SafeMarkup markup)
+    /// The same for a "<" that begins `markup`, of the element `elementName` if it is one.
+    void TagStart(SafeMarkup markup, const ShortName& elementName)
     {
         RenderSafeState& r = m_r;
         r.textSeen = false;
@@ -927,9 +931,7 @@ private:
         r.tagName.clear();
         r.traits = 0;
         r.markup = markup;
-        r.elementName = ShortName{};
-        if (IsElement(r.markup))
-            r.elementName = ElementNameAt(page + (r.markup == SafeMarkup::EndTag ? 2 : 1), end);
+        r.elementName = elementName;
         r.attribute = SafeAttribute::Opening;
         r.attributeName.clear();
         ClearValue();
