@@ -319,7 +319,21 @@ private:
     /// ends the tag.
     bool AttributeByte(std::uint8_t b)
     {
-        const bool quoted = m_r.attribute == SafeAttribute::Quoted;
+        const SafeAttribute a = m_r.attribute;
+        // The commonest bytes between attributes, where the tokenizer's step is known: a blank
+        // after the name or a quoted value, and a ">" where it changes nothing.
+        const bool blank = b == ' ' || b == '\t' || b == '\n';
+        if (blank && (a == SafeAttribute::TagName || a == SafeAttribute::AfterQuoted)) {
+            m_r.attribute = SafeAttribute::BeforeName;
+            b == '\n' ? LineFeed() : Blank(b);
+            return true;
+        }
+        if (b == '>' && a != SafeAttribute::Opening && a != SafeAttribute::Name && a != SafeAttribute::Quoted &&
+            a != SafeAttribute::Unquoted) {
+            TagEnd();
+            return false;
+        }
+        const bool quoted = a == SafeAttribute::Quoted;
         Attributes(b);
         if (quoted && m_r.attribute == SafeAttribute::Quoted) {
             CopyAsItIs(&b, 1);
