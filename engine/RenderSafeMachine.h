@@ -133,8 +133,8 @@ private:
         }
         if (r.inTag && !r.inName && IsElement(r.markup) && r.attribute == SafeAttribute::Name) {
             const std::uint8_t* const q = CopyUntil<AttributeNameStops>(p, end);
-            for (const std::uint8_t* b = p; b < q && r.attributeName.size() <= 5; ++b)
-                r.attributeName.push_back(AsciiLower(*b));
+            for (const std::uint8_t* b = p; b < q && r.attributeName.Size() < AttributeNameStart::kBytes; ++b)
+                r.attributeName.Add(AsciiLower(*b));
             return q;
         }
         if (!r.inTag)
@@ -281,11 +281,10 @@ private:
         if (close == end || *close != equals[1])
             return p;
         RenderSafeState& r = m_r;
-        r.attributeName.clear();
         // "style" is all that is told apart: a longer name stays longer than it.
-        r.attributeName.assign(reinterpret_cast<const char*>(p), std::min<std::size_t>(equals - p, 6));
-        for (char& c : r.attributeName)
-            c = AsciiLower(static_cast<std::uint8_t>(c));
+        r.attributeName.Clear();
+        for (const std::uint8_t* b = p; b < equals && r.attributeName.Size() < AttributeNameStart::kBytes; ++b)
+            r.attributeName.Add(AsciiLower(*b));
         r.quote = static_cast<char>(*close);
         ClearValue();
         if (IsStyle())
@@ -396,10 +395,7 @@ private:
     }
 
     /// The attribute being read is "style", the only one the mode tells apart.
-    bool IsStyle() const
-    {
-        return m_r.attributeName.size() == 5 && std::memcmp(m_r.attributeName.data(), "style", 5) == 0;
-    }
+    bool IsStyle() const { return m_r.attributeName.IsStyle(); }
 
     // ---- Raw bytes: where a comment, CDATA section or declaration ends ----
 
@@ -644,10 +640,9 @@ private:
         AttributeStep(b);
         if (m_r.attribute == SafeAttribute::Name) {
             if (before != SafeAttribute::Name)
-                m_r.attributeName.clear();
+                m_r.attributeName.Clear();
             // "style" is all that is told apart: a longer name stays longer than it.
-            if (m_r.attributeName.size() <= 5)
-                m_r.attributeName.push_back(AsciiLower(b));
+            m_r.attributeName.Add(AsciiLower(b));
         }
         if (m_r.attribute == SafeAttribute::Quoted) {
             if (before != SafeAttribute::Quoted)
@@ -918,7 +913,7 @@ private:
         r.markup = markup;
         r.elementName = elementName;
         r.attribute = SafeAttribute::Opening;
-        r.attributeName.clear();
+        r.attributeName.Clear();
         ClearValue();
         r.markupBytes = 1;
         r.markupEnds = true;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace bf {
@@ -44,6 +45,26 @@ enum class SafeAttribute : std::uint8_t
     Unquoted,
     AfterQuoted,
     SelfClosing,
+};
+
+/// The first bytes of an attribute's name, as many as tell "style" from a longer name: held in
+/// place, as every attribute of every tag sets them.
+struct AttributeNameStart
+{
+    static constexpr std::size_t kBytes = 6;
+
+    std::size_t Size() const { return size; }
+    void Clear() { size = 0; }
+    /// Adds `c` while the start is not full.
+    void Add(char c)
+    {
+        if (size < kBytes)
+            bytes[size++] = c;
+    }
+    bool IsStyle() const { return size == 5 && std::memcmp(bytes.data(), "style", 5) == 0; }
+
+    std::array<char, kBytes> bytes{};
+    std::uint8_t size = 0;
 };
 
 /// The render-safe mode's state between two pieces of a page (RenderSafeRules.h). Bounded
@@ -86,10 +107,10 @@ struct RenderSafeState
     std::uint32_t lastBytes = 0;   ///< the page's last three bytes, the latest lowest
     SafeAttribute attribute = SafeAttribute::Opening;
     char quote = '"';
-    std::string attributeName; ///< in small letters, as far as "style" is told apart
-    std::string valueTail;     ///< the attribute value's last bytes, in small letters
-    bool valueLayout = false;  ///< the value names display, float or position
-    bool valueSpace = false;   ///< the value names white-space
+    AttributeNameStart attributeName; ///< in small letters
+    std::string valueTail;            ///< the attribute value's last bytes, in small letters
+    bool valueLayout = false;         ///< the value names display, float or position
+    bool valueSpace = false;          ///< the value names white-space
 
     // What stays open.
     ShortName awaitedEndTag; ///< inside verbatim content: the element name that ends it (size 0: none)
