@@ -292,7 +292,7 @@ private:
         AttributeDone();
         r.attribute = SafeAttribute::AfterQuoted;
         r.suppressBlank = r.atLineStart = false;
-        Write(p, static_cast<std::size_t>(close + 1 - p));
+        WriteFromPage(p, static_cast<std::size_t>(close + 1 - p), end);
         return close + 1;
     }
 
@@ -457,6 +457,19 @@ private:
             return;
         }
         Write(std::string_view(reinterpret_cast<const char*>(c), n));
+    }
+
+    /// The `n` bytes of the page at `p`, of which [p, end) can be read: a short run is stored as
+    /// a copy of fixed size where the page and the block have room for it.
+    void WriteFromPage(const std::uint8_t* p, std::size_t n, const std::uint8_t* end)
+    {
+        constexpr std::size_t kStored = 64;
+        if (n <= kStored && Room() >= kStored && static_cast<std::size_t>(end - p) >= kStored) {
+            std::memcpy(m_o, p, kStored);
+            m_o += n;
+            return;
+        }
+        Write(p, n);
     }
 
     /// The first `n` of the `Stored` bytes at `data`: all of them are stored where the block
