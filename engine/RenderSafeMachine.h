@@ -27,7 +27,8 @@ class SafeRules
 {
 public:
     SafeRules(FormatState& s, char* o)
-        : m_s(s), m_r(s.safe), m_o(o), m_lineEnd(s.crlf ? "\r\n" : "\n"), m_enc(s.encoding)
+        : m_s(s), m_r(s.safe), m_o(o), m_blockEnd(s.block + s.blockBytes), m_lineEnd(s.crlf ? "\r\n" : "\n"),
+          m_enc(s.encoding)
     {}
 
     char* Out() const { return m_o; }
@@ -360,11 +361,11 @@ private:
     {
         const bool twoByte = m_enc != PageEncoding::Utf8;
         for (;;) {
-            char* const limit = m_s.block + m_s.blockBytes;
+            char* const limit = m_blockEnd;
             bool blank = false;
             p = Scan::template CopyRun<Stops, false>(p, end, m_o, limit + FormatState::kSlackBytes, twoByte, blank);
             if (m_o > limit)
-                m_o = m_s.Flush(m_o);
+                Moved(m_s.Flush(m_o));
             if (p == end || Stops::kTable[*p] || (twoByte && *p >= 0x80))
                 return p;
         }
@@ -378,7 +379,7 @@ private:
     {
         using Stops = scan::ByteSet<'<', '\t', '\n', '\r'>;
         for (;;) {
-            char* const limit = m_s.block + m_s.blockBytes;
+            char* const limit = m_blockEnd;
             bool blank = false;
             const std::uint8_t* const from = p;
             p = scan::CopyCharRun<Lanes, Stops, true>(p, end, m_o, limit + FormatState::kSlackBytes, m_enc, blank);
@@ -388,7 +389,7 @@ private:
                 --m_o;
             }
             if (m_o > limit)
-                m_o = m_s.Flush(m_o);
+                Moved(m_s.Flush(m_o));
             if (p == end || Stops::kTable[*p] || *p == ' ' || CharLengthAt(p, end, m_enc) == 0)
                 return p;
         }
@@ -443,7 +444,7 @@ private:
             std::memcpy(m_o, s.data(), s.size());
             m_o += s.size();
         } else {
-            m_o = m_s.Put(m_o, s.data(), s.size());
+            Moved(m_s.Put(m_o, s.data(), s.size()));
         }
     }
 
@@ -481,12 +482,19 @@ private:
             std::memcpy(m_o, data, Stored);
             m_o += n;
         } else {
-            m_o = m_s.Put(m_o, data, n);
+            Moved(m_s.Put(m_o, data, n));
         }
     }
 
     /// Bytes left in the block before its slack.
-    std::size_t Room() const { return static_cast<std::size_t>(m_s.block + m_s.blockBytes - m_o); }
+    std::size_t Room() const { return static_cast<std::size_t>(m_blockEnd - m_o); }
+
+    /// The write position `o` in the sink's block, which may be a new one.
+    void Moved(char* o)
+    {
+        m_o = o;
+        m_blockEnd = m_s.block + m_s.blockBytes;
+    }
 
     // The line end's literal and the tabs are stored whole.
     void WriteLineEnd() { WriteStored<2>(m_lineEnd.data(), m_lineEnd.size()); }
@@ -775,7 +783,7 @@ private:
             return;
         }
         // Re-cased where it is written, when the block has room for it; else in a copy.
-        if (static_cast<std::size_t>(m_s.block + m_s.blockBytes - m_o) >= name.size()) {
+        if (Room() >= name.size()) {
             std::memcpy(m_o, name.data(), name.size());
             RecaseElementName(reinterpret_cast<std::uint8_t*>(m_o), name.size());
             m_o += name.size();
@@ -989,6 +997,7 @@ private:
     FormatState& m_s;
     RenderSafeState& m_r;
     char* m_o;
+    char* m_blockEnd; ///< the end of the sink's block, before its slack
     const std::string_view m_lineEnd;
     const PageEncoding m_enc;
 };
