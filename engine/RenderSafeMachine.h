@@ -219,7 +219,13 @@ private:
     /// two bytes), are left to the character rules.
     const std::uint8_t* TagOpen(const std::uint8_t* p, const std::uint8_t* end)
     {
-        const SafeMarkup markup = MarkupAt(p, end);
+        // A start or end tag is told by its first bytes; the rest of markup is left to the
+        // character rules.
+        if (end - p < 3)
+            return p;
+        const SafeMarkup markup = IsAsciiLetter(p[1])                  ? SafeMarkup::StartTag
+                                  : p[1] == '/' && IsAsciiLetter(p[2]) ? SafeMarkup::EndTag
+                                                                       : SafeMarkup::Text;
         if (!IsElement(markup))
             return p;
         const std::uint8_t* const name = p + 1;
@@ -768,7 +774,7 @@ private:
 
     /// "<" and the name as written: only the element's name, as the browser reads it, is
     /// re-cased. `fromPage` as for CompleteName.
-    void WriteName(std::string_view name, const NameBytes& raw, bool loaded)
+    [[gnu::always_inline]] void WriteName(std::string_view name, const NameBytes& raw, bool loaded)
     {
         if (loaded && Room() >= 1 + ShortName::kMaxBytes) {
             // The whole name is the element's: re-cased as it was loaded, and stored whole.
@@ -946,7 +952,7 @@ private:
             r.tagSide = SafeNeighbour::Shown;
     }
 
-    void TagEnd()
+    [[gnu::always_inline]] void TagEnd()
     {
         RenderSafeState& r = m_r;
         if (r.inName) {
