@@ -2,11 +2,12 @@
 // Prints one digest line per page and option set, so that the results of two builds of the
 // engine can be compared byte for byte without keeping the results themselves:
 //
-//   engine_digest DATA_FOLDER LIST_FILE    LIST_FILE names one page per line
+//   engine_digest [--render-safe] DATA_FOLDER LIST_FILE    LIST_FILE names one page per line
 //
 // For every page it cleans the page into a scratch file with the tag lists of every level in
 // DATA_FOLDER (BlockTags_N.txt, FCrTags_N.txt, BCrTags_N.txt for N = 0, 1, 2), capitals on and
-// off, indentation on and off, and prints "page level upper indent size digest" (or "failed").
+// off, indentation on and off, and prints "page level upper indent size digest" (or "failed");
+// with --render-safe, in the render-safe mode.
 #include "engine/CHtmlFormatter.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -39,10 +41,12 @@ std::uint64_t Digest(const std::string& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fputs("usage: engine_digest DATA_FOLDER LIST_FILE\n", stderr);
+    const bool renderSafe = argc == 4 && std::string_view(argv[1]) == "--render-safe";
+    if (argc != 3 + (renderSafe ? 1 : 0)) {
+        std::fputs("usage: engine_digest [--render-safe] DATA_FOLDER LIST_FILE\n", stderr);
         return 2;
     }
+    argv += renderSafe ? 1 : 0;
     const std::string data = argv[1];
     std::vector<bf::CHtmlFormatter> levels(3);
     for (int n = 0; n < 3; ++n) {
@@ -61,7 +65,9 @@ int main(int argc, char** argv)
             for (const bool upper : {false, true}) {
                 for (const bool indent : {false, true}) {
                     std::int64_t before = 0, after = 0;
-                    const bool ok = levels[n].Reformat(page.c_str(), scratch, &before, &after, upper, indent);
+                    bf::CleanOptions options = bf::CleanOptions::FromFlags(upper, indent);
+                    options.m_bRenderSafe = renderSafe;
+                    const bool ok = levels[n].Reformat(page.c_str(), scratch, &before, &after, options);
                     std::printf("%s %d %d %d ", page.c_str(), n, upper, indent);
                     if (ok)
                         std::printf("%lld %016llx\n", static_cast<long long>(after),

@@ -10,7 +10,8 @@ namespace bf {
 
 CFormatPass::CFormatPass(const CTagIndex& index, const Settings& settings, CResultSink& sink)
     : m_state(index, settings.encoding, sink),
-      m_machine(settings.options.m_bRenderSafe ? &RunRenderSafe : MachineFor(settings.lanes, settings.encoding))
+      m_machine(settings.options.m_bRenderSafe ? RenderSafeFor(settings.lanes)
+                                               : MachineFor(settings.lanes, settings.encoding))
 {
     m_state.upperCaseTags = settings.options.m_bUpper;
     m_state.indent = settings.options.Indent();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/FormatMachines.h"
 #include "engine/FormatState.h"
 
 #include <cstddef>
@@ -12,11 +13,19 @@ namespace bf {
 /// a comment or CDATA section from a tag, and every element name it knows from a longer one.
 inline constexpr std::ptrdiff_t kRenderSafeLookahead = 16;
 
-/// Runs the render-safe mode's rules over [p, end) as CFormatPass::Process does, in place of
-/// the default rules' state machine. Returns where it stopped: `end`, a character that `end`
-/// cuts off, or a "<" or CR whose following bytes `end` cuts off; with `last` the page ends at
-/// `end`. Null when the page ends inside a two-byte character or the sink failed.
-const std::uint8_t* RunRenderSafe(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last);
+/// The render-safe mode's rules compiled for `lanes` (Best, or a set the processor lacks, gives
+/// the widest it has, as MachineFor). Each runs them over [p, end) as CFormatPass::Process does,
+/// in place of the default rules' state machine, and returns where it stopped: `end`, a
+/// character that `end` cuts off, or a "<" or CR whose following bytes `end` cuts off; with
+/// `last` the page ends at `end`. Null when the page ends inside a two-byte character or the
+/// sink failed.
+FormatMachineRun RenderSafeFor(ScanLanes lanes);
+
+// Each is defined in a translation unit compiled for its instruction set; null where this build
+// has none.
+FormatMachineRun ScalarRenderSafe();
+FormatMachineRun Sse2RenderSafe();
+FormatMachineRun Avx2RenderSafe();
 
 /// Writes what the page left open in the render-safe mode (its last gap, a name being
 /// collected); returns the write position.

@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/ShortName.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace bf {
@@ -43,6 +47,26 @@ enum class SafeAttribute : std::uint8_t
     SelfClosing,
 };
 
+/// The first bytes of an attribute's name, as many as tell "style" from a longer name: held in
+/// place, as every attribute of every tag sets them.
+struct AttributeNameStart
+{
+    static constexpr std::size_t kBytes = 6;
+
+    std::size_t Size() const { return size; }
+    void Clear() { size = 0; }
+    /// Adds `c` while the start is not full.
+    void Add(char c)
+    {
+        if (size < kBytes)
+            bytes[size++] = c;
+    }
+    bool IsStyle() const { return size == 5 && std::memcmp(bytes.data(), "style", 5) == 0; }
+
+    std::array<char, kBytes> bytes{};
+    std::uint8_t size = 0;
+};
+
 /// The render-safe mode's state between two pieces of a page (RenderSafeRules.h). Bounded
 /// whatever the page: the gap holds at most what the rules write between two things (line
 /// ends, a blank and the indentation), names are kept only as far as the browser's elements
@@ -65,7 +89,10 @@ struct RenderSafeState
     std::uint8_t traits = 0; ///< TagTrait set of the open tag, once its name is complete
 
     // The gap since the last thing written.
-    std::string gap;                          ///< what the default rules write in it
+    /// A blank, two line ends and the deepest indentation, with room to be stored whole.
+    static constexpr std::size_t kGapBytes = 48;
+    std::array<char, kGapBytes> gap{}; ///< what the default rules write in it: its first gapBytes
+    std::uint8_t gapBytes = 0;
     std::uint8_t gapSource = 0;               ///< 0 no white space, 1 blanks only, 2 a line feed
     SafeNeighbour left = SafeNeighbour::Edge; ///< what stands before it
     bool nothingShown = true;                 ///< no text and no tag that shows anything yet
@@ -73,20 +100,20 @@ struct RenderSafeState
     // The open tag, as the browser reads it.
     SafeMarkup markup = SafeMarkup::Text;
     SafeNeighbour tagSide = SafeNeighbour::Shown;
-    std::string elementName;       ///< in small letters; "\x01" for one longer than kElementNameBytes
+    ShortName elementName;         ///< in small letters; one longer than kElementNameBytes equals none
     std::uint8_t elementKinds = 0; ///< the lists of the mode's rules that elementName stands in
     std::uint64_t markupBytes = 0; ///< bytes since the "<" of a comment, CDATA section or declaration
     bool markupEnds = true;        ///< false once its end fell inside a two-byte character: it never ends
     std::uint32_t lastBytes = 0;   ///< the page's last three bytes, the latest lowest
     SafeAttribute attribute = SafeAttribute::Opening;
     char quote = '"';
-    std::string attributeName; ///< in small letters, as far as "style" is told apart
-    std::string valueTail;     ///< the attribute value's last bytes, in small letters
-    bool valueLayout = false;  ///< the value names display, float or position
-    bool valueSpace = false;   ///< the value names white-space
+    AttributeNameStart attributeName; ///< in small letters
+    std::string valueTail;            ///< the attribute value's last bytes, in small letters
+    bool valueLayout = false;         ///< the value names display, float or position
+    bool valueSpace = false;          ///< the value names white-space
 
     // What stays open.
-    std::string awaitedEndTag; ///< inside verbatim content: the element name that ends it ("" none)
+    ShortName awaitedEndTag; ///< inside verbatim content: the element name that ends it (size 0: none)
     bool verbatimRaisedDepth = false;
     std::int64_t verbatimNesting = 0; ///< pre start tags inside a pre, not yet ended
     std::int64_t openFormatting = 0;  ///< formatting and q start tags not yet matched by end tags

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CHtmlFormatter.h"
+#include "engine/CPageSource.h"
+#include "engine/CResultSink.h"
 #include "tests/engine/FormatCheck.h"
 #include "tests/engine/ReferenceFormatter.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -205,6 +208,39 @@ TEST(RenderSafeTest, LayoutCapitalsAndIndentationAsInTheDefault)
             {"a two-byte character is never split", "<meta charset=EUC-JP>\xa4\xa2 <b>\xa4\xa4</b>",
              "<meta charset=EUC-JP>\xa4\xa2 <b>\xa4\xa4</b>"},
         });
+}
+
+// The mode copies runs into a block's slack and hands the block over at once, and stores gaps,
+// line ends, tabs and short names whole only where the block has room: in blocks of any size, down
+// to a byte, the result is the same.
+TEST(RenderSafeTest, TheResultIsTheSameInBlocksOfAnySize)
+{
+    // Text with single and double blanks, tags with quoted and unquoted values and a style,
+    // indentation, a comment and a text area, in each kind of encoding.
+    const std::string body = Repeat("<div class=\"note\" id=x>\n  <p>A <b>bold</b>  word, <a href='x.html'\n"
+                                    "     title=\"two  spaces\">link</a> after.</p>\n  <span style=\"color: red\">"
+                                    "\xe8\xa6\x8b\xe6\x9c\xac</span> <!-- c -->\n<textarea> kept </textarea> x</div>\n"
+                                    "<p>Text that runs on for longer than a small block, then a blank <i>x</i></p>\n",
+                                    40);
+    const CHtmlFormatter f = ExampleFormatter();
+    for (const std::string_view head :
+         {"<meta charset=UTF-8>\n", "<meta charset=Shift_JIS>\n", "<meta charset=EUC-JP>\n"}) {
+        const std::string page = std::string(head) + body;
+        for (const bool indent : {false, true}) {
+            CleanOptions options = CleanOptions::FromFlags(false, indent);
+            options.m_bRenderSafe = true;
+            const std::optional<std::string> want = ReferenceFormat(page, f, options);
+            ASSERT_TRUE(want.has_value());
+            for (const std::size_t blockBytes : {1, 2, 17, 64, 100, 4096}) {
+                SCOPED_TRACE(std::string(head) + " block " + std::to_string(blockBytes));
+                std::string got;
+                CMemorySource source(page);
+                CStringSink sink(got, blockBytes);
+                ASSERT_TRUE(f.ReformatStream(source, static_cast<std::int64_t>(page.size()), sink, options));
+                EXPECT_EQ(Mismatch(got, want), "");
+            }
+        }
+    }
 }
 
 // The default rules stay as they are: the option is off unless set.

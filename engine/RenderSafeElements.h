@@ -1,0 +1,240 @@
+// SPDX-License-Identifier: MIT
+// What a browser reads, under its own style sheet: the render-safe mode's knowledge of HTML's
+// elements and of what a "<" begins (RenderSafeRules.cpp).
+#pragma once
+
+#include "engine/RenderSafeState.h"
+#include "engine/ShortName.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace bf::safe {
+
+constexpr bool IsHtmlSpace(std::uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+constexpr bool IsAsciiLetter(std::uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+constexpr char AsciiLower(std::uint8_t c)
+{
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+}
+
+/// Elements whose tags stand at the edge of a block box, so that white space beside them never
+/// shows; the line break too. Not html, head, body, form, dialog, details, summary (ignored,
+/// misnested, hidden or moved) nor the table's parts.
+inline constexpr std::array<std::string_view, 38> kBlockElements = {
+    "address", "article",  "aside",      "blockquote", "br",     "center",  "dd",      "dir",  "div",  "dl",
+    "dt",      "fieldset", "figcaption", "figure",     "footer", "h1",      "h2",      "h3",   "h4",   "h5",
+    "h6",      "header",   "hgroup",     "hr",         "legend", "li",      "listing", "main", "menu", "nav",
+    "ol",      "p",        "plaintext",  "pre",        "search", "section", "ul",      "xmp",
+};
+
+/// White space between two tags beside these stays inside the table, where nothing shows it.
+inline constexpr std::array<std::string_view, 10> kTableParts = {
+    "caption", "col", "colgroup", "table", "tbody", "td", "tfoot", "th", "thead", "tr",
+};
+
+/// Tags after which a page that showed nothing before still shows nothing.
+inline constexpr std::array<std::string_view, 14> kShowNothingStartTags = {
+    "html", "head",     "body",     "base",   "basefont", "bgsound",  "link",
+    "meta", "noscript", "noframes", "script", "style",    "template", "title",
+};
+inline constexpr std::array<std::string_view, 7> kShowNothingEndTags = {
+    "head", "noscript", "noframes", "script", "style", "template", "title",
+};
+
+/// While one of these is open, or was left open, every gap counts: a formatting element left
+/// open is copied again by the browser after white space, and q's closing mark follows it.
+inline constexpr std::array<std::string_view, 15> kGapKeepingElements = {
+    "a", "b", "big", "code", "em", "font", "i", "nobr", "q", "s", "small", "strike", "strong", "tt", "u",
+};
+
+/// Elements whose content the browser reads as text or shows with its white space.
+inline constexpr std::array<std::string_view, 11> kVerbatimElements = {
+    "iframe", "listing", "noembed", "noframes", "plaintext", "pre", "script", "style", "textarea", "title", "xmp",
+};
+
+inline constexpr std::array<std::string_view, 1> kTable = {"table"};
+
+/// The lists an element name stands in, as bits: looked up once per tag.
+enum ElementKind : std::uint8_t
+{
+    kBlockElement = 1,
+    kTablePart = 2,
+    kShowsNothingAsStartTag = 4,
+    kShowsNothingAsEndTag = 8,
+    kGapKeepingElement = 16,
+    kVerbatimElement = 32,
+    kTableElement = 64,
+};
+
+/// An element name of at most RenderSafeState::kElementNameBytes bytes, as the words of a
+/// ShortName hold it once loaded from memory: names are compared and looked up as numbers.
+constexpr ShortName ElementKey(std::string_view name)
+{
+    ShortName key;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const std::size_t place = std::endian::native == std::endian::little ? i % 8 : 7 - i % 8;
+        (i < 8 ? key.lo : key.hi) |= std::uint64_t{static_cast<std::uint8_t>(name[i])} << (8 * place);
+    }
+    key.size = static_cast<std::uint32_t>(name.size());
+    return key;
+}
+
+/// A name longer than any the mode knows: equal to none.
+inline constexpr ShortName kLongElementName = {0, 0, RenderSafeState::kElementNameBytes + 1};
+
+/// Every name of the lists above with the lists it stands in, in an open-addressed table: one
+/// hash of the name's words and a probe or two in place of a comparison with each name of each
+/// list.
+class ElementKinds
+{
+public:
+    constexpr ElementKinds();
+
+    /// The ElementKind bits of the name `key` (in small letters); 0 for a name in no list.
+    constexpr std::uint8_t Of(const ShortName& key) const
+    {
+        for (std::size_t i = Hash(key);; i = (i + 1) % kSlots) {
+            if (m_keys[i] == key)
+                return m_kinds[i];
+            if (m_keys[i].size == 0)
+                return 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSlots = 256; // over twice the names: probes stay short
+
+    static constexpr std::size_t Hash(const ShortName& key)
+    {
+        return static_cast<std::size_t>(((key.lo ^ (key.hi * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> 56);
+    }
+
+    template <std::size_t N>
+    constexpr void Add(const std::array<std::string_view, N>& names, std::uint8_t kind)
+    {
+        for (const std::string_view name : names) {
+            const ShortName key = ElementKey(name);
+            std::size_t i = Hash(key);
+            while (m_keys[i].size != 0 && !(m_keys[i] == key))
+                i = (i + 1) % kSlots;
+            m_keys[i] = key;
+            m_kinds[i] |= kind;
+        }
+    }
+
+    std::array<ShortName, kSlots> m_keys{};
+    std::array<std::uint8_t, kSlots> m_kinds{};
+};
+
+// Defined after the class, where the templates it calls are complete for a constant evaluation.
+constexpr ElementKinds::ElementKinds()
+{
+    Add(kBlockElements, kBlockElement);
+    Add(kTableParts, kTablePart);
+    Add(kShowNothingStartTags, kShowsNothingAsStartTag);
+    Add(kShowNothingEndTags, kShowsNothingAsEndTag);
+    Add(kGapKeepingElements, kGapKeepingElement);
+    Add(kVerbatimElements, kVerbatimElement);
+    Add(kTable, kTableElement);
+}
+
+inline constexpr ElementKinds kElementKinds;
+
+/// What the "<" at `p` begins; [p, end) holds the lookahead or the rest of the page.
+inline SafeMarkup MarkupAt(const std::uint8_t* p, const std::uint8_t* end)
+{
+    const std::ptrdiff_t size = end - p;
+    const std::uint8_t next = size > 1 ? p[1] : 0;
+    if (IsAsciiLetter(next))
+        return SafeMarkup::StartTag;
+    if (next == '/' && size > 2 && IsAsciiLetter(p[2]))
+        return SafeMarkup::EndTag;
+    const std::string_view rest(reinterpret_cast<const char*>(p),
+                                static_cast<std::size_t>(std::min<std::ptrdiff_t>(size, 9)));
+    if (rest.starts_with("<!--"))
+        return SafeMarkup::Comment;
+    if (rest == "<![CDATA[")
+        return SafeMarkup::CData;
+    if (next == '!' || next == '?' || (next == '/' && size > 2))
+        return SafeMarkup::Declaration;
+    return SafeMarkup::Text;
+}
+
+/// The bytes that end an element name as the browser reads it: white space, "/" and ">".
+inline constexpr std::array<bool, 256> kElementNameEnds = [] {
+    std::array<bool, 256> t{};
+    for (const char c : std::string_view(" \t\n\f\r/>"))
+        t[static_cast<std::uint8_t>(c)] = true;
+    return t;
+}();
+
+/// The element name of `n` bytes at `p`, in small letters; kLongElementName for a name longer
+/// than any the mode knows.
+inline ShortName ElementNameOf(const std::uint8_t* p, std::size_t n, const std::uint8_t* end)
+{
+    if (n > RenderSafeState::kElementNameBytes)
+        return kLongElementName;
+    const ShortName name = end - p >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes)
+                               ? ShortName::Load(p, n)
+                               : ShortName::Copy(reinterpret_cast<const char*>(p), n);
+    return name.Recased<false>();
+}
+
+/// The element name that starts at `p`, in small letters, up to white space, "/" or ">" (as
+/// ElementNameOf).
+inline ShortName ElementNameAt(const std::uint8_t* p, const std::uint8_t* end)
+{
+    const std::size_t most =
+        static_cast<std::size_t>(std::min<std::ptrdiff_t>(end - p, RenderSafeState::kElementNameBytes + 1));
+    std::size_t n = 0;
+    while (n < most && !kElementNameEnds[p[n]])
+        ++n;
+    return ElementNameOf(p, n, end);
+}
+
+/// `kinds` holds the ElementKind bits of `name`.
+inline SafeNeighbour SideOf(SafeMarkup kind, const ShortName& name, std::uint8_t kinds)
+{
+    if (kind == SafeMarkup::StartTag && (kinds & kBlockElement))
+        return SafeNeighbour::Block;
+    // An end tag of an element with no content closes nothing and is dropped, except </br>.
+    if (kind == SafeMarkup::EndTag && (kinds & kBlockElement) && !(name == ElementKey("hr")))
+        return SafeNeighbour::Block;
+    if ((kind == SafeMarkup::StartTag || kind == SafeMarkup::EndTag) && (kinds & kTablePart))
+        return SafeNeighbour::TablePart;
+    return SafeNeighbour::Shown;
+}
+
+inline bool ShowsNothing(SafeMarkup kind, std::uint8_t kinds)
+{
+    switch (kind) {
+    case SafeMarkup::StartTag:
+        return (kinds & kShowsNothingAsStartTag) != 0;
+    case SafeMarkup::EndTag:
+        return (kinds & kShowsNothingAsEndTag) != 0;
+    case SafeMarkup::Text:
+        return false;
+    default:
+        return true;
+    }
+}
+
+constexpr bool IsElement(SafeMarkup m)
+{
+    return m == SafeMarkup::StartTag || m == SafeMarkup::EndTag;
+}
+
+} // namespace bf::safe
