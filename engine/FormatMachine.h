@@ -162,7 +162,9 @@ private:
                 return true;
             }
             if (scan::BlanksAndLineFeeds::kTable[b]) {
-                BlanksBeforeName();
+                // Dropped, but kept inside a verbatim block, where they are written with the "<"
+                // once the name is complete.
+                m_p = m_verbatim ? KeepBlankBeforeName(m_s, m_p, m_crlf) : Scan::SkipBlanks(m_p, m_end, true);
                 return true;
             }
             const std::size_t n = CharAt(q); // any other character begins the name, "-" too
@@ -316,19 +318,16 @@ private:
         return true;
     }
 
-    /// Blanks and line feeds between "<" and the name: dropped, but kept inside a verbatim block,
-    /// where they are written with the "<" once the name is complete.
-    void BlanksBeforeName()
+    /// A blank or line feed between "<" and the name inside a verbatim block, kept for the tag's
+    /// opening; returns the position after it.
+    static const std::uint8_t* KeepBlankBeforeName(FormatState& s, const std::uint8_t* p, bool crlf)
     {
-        if (!m_verbatim) {
-            m_p = Scan::SkipBlanks(m_p, m_end, true);
-            return;
-        }
-        const std::uint8_t b = *m_p++;
+        const std::uint8_t b = *p;
         if (b == '\n')
-            m_s.pending.append(m_crlf ? "\r\n" : "\n");
+            s.pending.append(crlf ? "\r\n" : "\n");
         else if (b != '\r')
-            m_s.pending.push_back(static_cast<char>(b));
+            s.pending.push_back(static_cast<char>(b));
+        return p + 1;
     }
 
     /// Characters that take the rule of any other character, as one run that ends at `Stops`:
