@@ -62,8 +62,8 @@ private:
     /// Read in place of a name that is not loaded whole, so that the load needs no branch.
     static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
     /// FormatMachine::m_lineEnd for each line end.
-    static constexpr std::uint32_t kLf = 1u << 16 | std::bit_cast<std::uint16_t>(std::array<char, 2>{'\n', '\n'});
-    static constexpr std::uint32_t kCrLf = 2u << 16 | std::bit_cast<std::uint16_t>(std::array<char, 2>{'\r', '\n'});
+    static constexpr std::uint32_t kLf = 0u << 16 | std::bit_cast<std::uint16_t>(std::array<char, 2>{'\n', '\n'});
+    static constexpr std::uint32_t kCrLf = 1u << 16 | std::bit_cast<std::uint16_t>(std::array<char, 2>{'\r', '\n'});
     // A tag's steps: a line break, the indentation, "<" and a short name, then ">" and a line break.
     static_assert(2 + kMaxIndentTabs + 1 + ShortName::kMaxBytes + 1 + 2 <= kStepRoom);
     static_assert(FormatState::kSlackBytes >= 32, "a run's last block and a step's last bytes fit in the slack");
@@ -98,7 +98,7 @@ private:
         case FormatMode::Text:
             return m_verbatim ? VerbatimState<'<', VerbatimTextStops, CrLfVerbatimTextStops>() : TextState();
         case FormatMode::Name:
-            return NameState();
+            return NameState<false>();
         case FormatMode::Tag:
             return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
         case FormatMode::Comment:
@@ -134,7 +134,7 @@ private:
             // A tag's steps follow each other at once, within the room of one step.
             StartTag();
             ++m_p;
-            return m_p == m_end || NameState();
+            return m_p == m_end || NameState<true>();
         case '\r':
             break;
         case '\n':
@@ -153,6 +153,9 @@ private:
         return true;
     }
 
+    /// `AtOpening` when the step began at the tag's "<" outside a verbatim block: nothing of the
+    /// name, nor blanks before it, is kept from an earlier piece of input.
+    template <bool AtOpening>
     [[gnu::always_inline]] bool NameState()
     {
         const std::uint8_t* q = m_p;
@@ -195,11 +198,11 @@ private:
             return q == m_end || *q == '\r';
         }
         // A blank, line feed, ">" or "-" ends the name; the next step takes it in the new state.
-        if (m_s.tagName.empty()) {
-            CompleteName(run, m_end - q >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes));
+        if (AtOpening || m_s.tagName.empty()) {
+            CompleteName(run, m_end - q >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes), AtOpening);
         } else {
             m_s.tagName.append(run);
-            CompleteName(m_s.tagName, false);
+            CompleteName(m_s.tagName, false, false);
             m_s.tagName.clear();
         }
         return m_mode != FormatMode::Tag || m_verbatim || TagState();
@@ -397,8 +400,9 @@ private:
         m_suppressBlank = true;
     }
 
-    /// `inBlock` when 16 bytes from the name's start can be read.
-    [[gnu::always_inline]] void CompleteName(std::string_view name, bool inBlock)
+    /// `inBlock` when 16 bytes from the name's start can be read; `noPending` when no blanks
+    /// before the name are kept (FormatState::pending is empty).
+    [[gnu::always_inline]] void CompleteName(std::string_view name, bool inBlock, bool noPending)
     {
         // A short name that the encoding reads byte by byte is loaded once, for its lookup and its copy.
         const bool inReach = inBlock && name.size() <= ShortName::kMaxBytes;
@@ -432,7 +436,7 @@ private:
             }
             m_mode = ((name.size() == 1) & (name[0] == '!')) ? FormatMode::Comment : FormatMode::Tag;
         }
-        if (bytewise && m_s.pending.empty()) {
+        if (bytewise && (noPending || m_s.pending.empty())) {
             *m_o = '<';
             raw.Store(m_o + 1, !recase   ? NameBytes::Case::AsWritten
                                : m_upper ? NameBytes::Case::Upper
@@ -520,14 +524,14 @@ private:
 
     void Flush() { Reload(m_s.Flush(m_o)); }
 
-    [[gnu::always_inline]] bool CrLf() const { return (m_lineEnd >> 16) == 2; }
+    [[gnu::always_inline]] bool CrLf() const { return (m_lineEnd >> 16) != 0; }
 
     /// The line end, `wanted` or not: the bytes are stored either way, so that no branch is taken.
     [[gnu::always_inline]] void LineBreak(bool wanted = true)
     {
         const auto bytes = static_cast<std::uint16_t>(m_lineEnd);
         std::memcpy(m_o, &bytes, 2);
-        m_o += (m_lineEnd >> 16) * static_cast<std::size_t>(wanted);
+        m_o += static_cast<std::size_t>(wanted) << (m_lineEnd >> 16);
     }
 
     /// The indentation copies all of the bound's tabs and keeps as many as are due.
@@ -545,7 +549,8 @@ private:
     const bool m_indent;
     const bool m_upper;
     bool m_failed = false;
-    /// The page's line end: its two bytes as stored (LF twice for LF), and above them its size.
+    /// The page's line end: its two bytes as stored (LF twice for LF), and above them the shift
+    /// that gives its size from 1.
     const std::uint32_t m_lineEnd;
     char* m_o = nullptr;
     char* m_stepLimit = nullptr; ///< a step begins at or below it
