@@ -190,7 +190,7 @@ private:
         }
         const std::string_view run(reinterpret_cast<const char*>(m_p), static_cast<std::size_t>(q - m_p));
         m_p = q;
-        if (q == m_end || (TwoByte && *q >= 0x80) || *q == '\r') {
+        if (q == m_end || (TwoByte && *q >= 0x80) || *q == '\r') [[unlikely]] {
             // The name goes on: after more input, or after a CR, which is dropped.
             m_s.tagName.append(run);
             if (q != m_end && *q == '\r')
@@ -198,7 +198,7 @@ private:
             return q == m_end || *q == '\r';
         }
         // A blank, line feed, ">" or "-" ends the name; the next step takes it in the new state.
-        if (AtOpening || m_s.tagName.empty()) {
+        if (AtOpening || m_s.tagName.empty()) [[likely]] {
             CompleteName(run, m_end - q >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes), AtOpening);
         } else {
             m_s.tagName.append(run);
