@@ -129,12 +129,15 @@ private:
                 return true;
             b = *m_p;
         }
-        switch (b) {
-        case '<':
-            // A tag's steps follow each other at once, within the room of one step.
+        if (b == '<') [[likely]] {
+            // The commonest event, taken first: every run of text ends at one, and so does a tag
+            // that another follows. A tag's steps follow each other at once, within the room of
+            // one step.
             StartTag();
             ++m_p;
             return m_p == m_end || NameState<true>();
+        }
+        switch (b) {
         case '\r':
             break;
         case '\n':
@@ -211,16 +214,18 @@ private:
     [[gnu::always_inline]] bool TagState()
     {
         const std::uint8_t b = *m_p;
-        switch (b) {
-        case '>':
+        // A name ends mostly at the tag's ">" or at the space before its attributes: those first.
+        if (b == '>') {
             EndTag();
-            break;
+            ++m_p;
+            return true;
+        }
+        if (b == ' ' && !m_suppressBlank) // a single space leads the run of what follows it
+            return TagRun();
+        switch (b) {
         case '\r':
             break;
         case ' ':
-            if (!m_suppressBlank) // a single space leads the run of what follows it
-                return TagRun();
-            [[fallthrough]];
         case '\t':
         case '\n':
             // Between attributes blanks and line feeds squeeze to one space.
