@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,17 +61,19 @@ private:
     static constexpr std::ptrdiff_t kStepRoom = 128;
     /// Read in place of a name that is not loaded whole, so that the load needs no branch.
     static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
+    /// FormatMachine::m_lineEnd for each line end.
+    static constexpr std::uint32_t kLf = 0u << 16 | std::bit_cast<std::uint16_t>(std::array<char, 2>{'\n', '\n'});
+    static constexpr std::uint32_t kCrLf = 1u << 16 | std::bit_cast<std::uint16_t>(std::array<char, 2>{'\r', '\n'});
     // A tag's steps: a line break, the indentation, "<" and a short name, then ">" and a line break.
     static_assert(2 + kMaxIndentTabs + 1 + ShortName::kMaxBytes + 1 + 2 <= kStepRoom);
     static_assert(FormatState::kSlackBytes >= 32, "a run's last block and a step's last bytes fit in the slack");
 
     FormatMachine(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
-        : m_s(s), m_p(p), m_end(end), m_last(last), m_crlf(s.crlf), m_indent(s.indent), m_upper(s.upperCaseTags),
-          m_lineEndSize(s.crlf ? 2 : 1), m_mode(s.mode), m_verbatim(s.verbatim), m_textSeen(s.textSeen),
+        : m_s(s), m_p(p), m_end(end), m_last(last), m_indent(s.indent), m_upper(s.upperCaseTags),
+          m_lineEnd(s.crlf ? kCrLf : kLf), m_mode(s.mode), m_verbatim(s.verbatim), m_textSeen(s.textSeen),
           m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart), m_needIndent(s.needIndent),
           m_traits(s.traits), m_depth(s.depth)
     {
-        std::memcpy(&m_lineEnd, s.crlf ? "\r\n" : "\n\n", 2); // two bytes always stored, one kept for LF
         Reload(s.block + s.used);
     }
 
@@ -95,7 +98,7 @@ private:
         case FormatMode::Text:
             return m_verbatim ? VerbatimState<'<', VerbatimTextStops, CrLfVerbatimTextStops>() : TextState();
         case FormatMode::Name:
-            return NameState();
+            return NameState<false>();
         case FormatMode::Tag:
             return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
         case FormatMode::Comment:
@@ -126,12 +129,15 @@ private:
                 return true;
             b = *m_p;
         }
-        switch (b) {
-        case '<':
-            // A tag's steps follow each other at once, within the room of one step.
+        if (b == '<') [[likely]] {
+            // The commonest event, taken first: every run of text ends at one, and so does a tag
+            // that another follows. A tag's steps follow each other at once, within the room of
+            // one step.
             StartTag();
             ++m_p;
-            return m_p == m_end || NameState();
+            return m_p == m_end || NameState<true>();
+        }
+        switch (b) {
         case '\r':
             break;
         case '\n':
@@ -150,6 +156,9 @@ private:
         return true;
     }
 
+    /// `AtOpening` when the step began at the tag's "<" outside a verbatim block: nothing of the
+    /// name, nor blanks before it, is kept from an earlier piece of input.
+    template <bool AtOpening>
     [[gnu::always_inline]] bool NameState()
     {
         const std::uint8_t* q = m_p;
@@ -162,7 +171,9 @@ private:
                 return true;
             }
             if (scan::BlanksAndLineFeeds::kTable[b]) {
-                BlanksBeforeName();
+                // Dropped, but kept inside a verbatim block, where they are written with the "<"
+                // once the name is complete.
+                m_p = m_verbatim ? KeepBlankBeforeName(m_s, m_p, CrLf()) : Scan::SkipBlanks(m_p, m_end, true);
                 return true;
             }
             const std::size_t n = CharAt(q); // any other character begins the name, "-" too
@@ -173,7 +184,7 @@ private:
         }
         for (;;) {
             q = Scan::template Find<NameStops>(q, m_end, TwoByte);
-            if (q == m_end || *q < 0x80)
+            if (!TwoByte || q == m_end || *q < 0x80)
                 break;
             const std::size_t n = CharAt(q);
             if (n == 0)
@@ -182,7 +193,7 @@ private:
         }
         const std::string_view run(reinterpret_cast<const char*>(m_p), static_cast<std::size_t>(q - m_p));
         m_p = q;
-        if (q == m_end || *q >= 0x80 || *q == '\r') {
+        if (q == m_end || (TwoByte && *q >= 0x80) || *q == '\r') [[unlikely]] {
             // The name goes on: after more input, or after a CR, which is dropped.
             m_s.tagName.append(run);
             if (q != m_end && *q == '\r')
@@ -190,11 +201,11 @@ private:
             return q == m_end || *q == '\r';
         }
         // A blank, line feed, ">" or "-" ends the name; the next step takes it in the new state.
-        if (m_s.tagName.empty()) {
-            CompleteName(run, m_end - q >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes));
+        if (AtOpening || m_s.tagName.empty()) [[likely]] {
+            CompleteName(run, m_end - q >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes), AtOpening);
         } else {
             m_s.tagName.append(run);
-            CompleteName(m_s.tagName, false);
+            CompleteName(m_s.tagName, false, false);
             m_s.tagName.clear();
         }
         return m_mode != FormatMode::Tag || m_verbatim || TagState();
@@ -203,16 +214,18 @@ private:
     [[gnu::always_inline]] bool TagState()
     {
         const std::uint8_t b = *m_p;
-        switch (b) {
-        case '>':
+        // A name ends mostly at the tag's ">" or at the space before its attributes: those first.
+        if (b == '>') {
             EndTag();
-            break;
+            ++m_p;
+            return true;
+        }
+        if (b == ' ' && !m_suppressBlank) // a single space leads the run of what follows it
+            return TagRun();
+        switch (b) {
         case '\r':
             break;
         case ' ':
-            if (!m_suppressBlank) // a single space leads the run of what follows it
-                return TagRun();
-            [[fallthrough]];
         case '\t':
         case '\n':
             // Between attributes blanks and line feeds squeeze to one space.
@@ -307,7 +320,7 @@ private:
             ++m_p;
             return true;
         }
-        if (!m_crlf)
+        if (!CrLf())
             return VerbatimRun<Stops>();
         if (*m_p != '\n')
             return VerbatimRun<CrLfStops>();
@@ -316,19 +329,16 @@ private:
         return true;
     }
 
-    /// Blanks and line feeds between "<" and the name: dropped, but kept inside a verbatim block,
-    /// where they are written with the "<" once the name is complete.
-    void BlanksBeforeName()
+    /// A blank or line feed between "<" and the name inside a verbatim block, kept for the tag's
+    /// opening; returns the position after it.
+    static const std::uint8_t* KeepBlankBeforeName(FormatState& s, const std::uint8_t* p, bool crlf)
     {
-        if (!m_verbatim) {
-            m_p = Scan::SkipBlanks(m_p, m_end, true);
-            return;
-        }
-        const std::uint8_t b = *m_p++;
+        const std::uint8_t b = *p;
         if (b == '\n')
-            m_s.pending.append(m_crlf ? "\r\n" : "\n");
+            s.pending.append(crlf ? "\r\n" : "\n");
         else if (b != '\r')
-            m_s.pending.push_back(static_cast<char>(b));
+            s.pending.push_back(static_cast<char>(b));
+        return p + 1;
     }
 
     /// Characters that take the rule of any other character, as one run that ends at `Stops`:
@@ -395,8 +405,9 @@ private:
         m_suppressBlank = true;
     }
 
-    /// `inBlock` when 16 bytes from the name's start can be read.
-    [[gnu::always_inline]] void CompleteName(std::string_view name, bool inBlock)
+    /// `inBlock` when 16 bytes from the name's start can be read; `noPending` when no blanks
+    /// before the name are kept (FormatState::pending is empty).
+    [[gnu::always_inline]] void CompleteName(std::string_view name, bool inBlock, bool noPending)
     {
         // A short name that the encoding reads byte by byte is loaded once, for its lookup and its copy.
         const bool inReach = inBlock && name.size() <= ShortName::kMaxBytes;
@@ -430,7 +441,7 @@ private:
             }
             m_mode = ((name.size() == 1) & (name[0] == '!')) ? FormatMode::Comment : FormatMode::Tag;
         }
-        if (bytewise && m_s.pending.empty()) {
+        if (bytewise && (noPending || m_s.pending.empty())) {
             *m_o = '<';
             raw.Store(m_o + 1, !recase   ? NameBytes::Case::AsWritten
                                : m_upper ? NameBytes::Case::Upper
@@ -483,13 +494,13 @@ private:
     [[gnu::always_inline]] const std::uint8_t* CopyChars(const std::uint8_t* p, bool& blank)
     {
         if constexpr (!TwoByte)
-            return Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, false, blank);
-        p = Scan::template CopyTwoByteRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, Enc == PageEncoding::ShiftJis,
+            return Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, RunLimit(), false, blank);
+        p = Scan::template CopyTwoByteRun<Stops, Squeeze>(p, m_end, m_o, RunLimit(), Enc == PageEncoding::ShiftJis,
                                                           blank);
         for (;;) {
-            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, m_runLimit, true, blank);
+            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, RunLimit(), true, blank);
             const std::uint8_t* const from = p;
-            while (p < m_end && *p >= 0x80 && m_runLimit - m_o >= 2) {
+            while (p < m_end && *p >= 0x80 && RunLimit() - m_o >= 2) {
                 const std::size_t n = CharLengthAt(p, m_end, Enc);
                 if (n == 0)
                     break;
@@ -510,16 +521,22 @@ private:
     {
         m_o = o;
         m_stepLimit = m_s.block + m_s.blockBytes - kStepRoom;
-        m_runLimit = m_s.block + m_s.blockBytes + FormatState::kSlackBytes - 32;
     }
 
+    /// Runs stop here, in the block's slack: all but the bytes a step writes after its run. Kept
+    /// as an offset from the step limit, a register fewer.
+    [[gnu::always_inline]] char* RunLimit() const { return m_stepLimit + kStepRoom + FormatState::kSlackBytes - 32; }
+
     void Flush() { Reload(m_s.Flush(m_o)); }
+
+    [[gnu::always_inline]] bool CrLf() const { return (m_lineEnd >> 16) != 0; }
 
     /// The line end, `wanted` or not: the bytes are stored either way, so that no branch is taken.
     [[gnu::always_inline]] void LineBreak(bool wanted = true)
     {
-        std::memcpy(m_o, &m_lineEnd, 2);
-        m_o += m_lineEndSize * static_cast<std::size_t>(wanted);
+        const auto bytes = static_cast<std::uint16_t>(m_lineEnd);
+        std::memcpy(m_o, &bytes, 2);
+        m_o += static_cast<std::size_t>(wanted) << (m_lineEnd >> 16);
     }
 
     /// The indentation copies all of the bound's tabs and keeps as many as are due.
@@ -534,15 +551,14 @@ private:
     const std::uint8_t* const m_end;
     const bool m_last;
     // The settings, in locals: a byte written through a char pointer could change a member.
-    const bool m_crlf;
     const bool m_indent;
     const bool m_upper;
-    const std::size_t m_lineEndSize;
     bool m_failed = false;
-    std::uint16_t m_lineEnd = 0;
+    /// The page's line end: its two bytes as stored (LF twice for LF), and above them the shift
+    /// that gives its size from 1.
+    const std::uint32_t m_lineEnd;
     char* m_o = nullptr;
     char* m_stepLimit = nullptr; ///< a step begins at or below it
-    char* m_runLimit = nullptr;  ///< runs stop here, in the block's slack
 
     // The state of the rules, in locals while the machine runs.
     FormatMode m_mode;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,19 @@ struct ShortName
         const auto* bytes = static_cast<const unsigned char*>(block);
         return {Load8(bytes) & Load8(kSizeMask + kMaxBytes - size),
                 Load8(bytes + 8) & Load8(kSizeMask + kMaxBytes + 8 - size), static_cast<std::uint32_t>(size)};
+    }
+
+    /// Load, with the bytes past the name cleared by shifts of the size, not by a mask loaded
+    /// through it: that load would wait for the size.
+    static ShortName LoadCut(const void* block, std::size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(block);
+        const unsigned bits = static_cast<unsigned>(size) * 8; // at most 128
+        const std::uint64_t lo = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+        const std::uint64_t hi = bits <= 64    ? 0
+                                 : bits >= 128 ? ~std::uint64_t{0}
+                                               : (std::uint64_t{1} << (bits - 64)) - 1;
+        return {Load8(bytes) & Little(lo), Load8(bytes + 8) & Little(hi), static_cast<std::uint32_t>(size)};
     }
 
     /// The bytes of `name` (at most kMaxBytes) from anywhere in memory.
@@ -111,6 +125,12 @@ struct ShortName
                                                     0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
 
 private:
+    /// A mask of the low bytes of a word as the bytes first in memory.
+    static std::uint64_t Little(std::uint64_t mask)
+    {
+        return std::endian::native == std::endian::little ? mask : __builtin_bswap64(mask);
+    }
+
     static std::uint64_t Load8(const unsigned char* p)
     {
         std::uint64_t x;
@@ -141,7 +161,8 @@ public:
     /// ShortName::kMaxBytes can be read.
     NameBytes(const void* block, std::size_t size)
 #if defined(__SSE2__)
-        : m_v(ShortName::LoadVector(block, size)), m_case(ShortName::CaseBits(m_v)), m_size(size)
+        : m_v(ShortName::LoadVector(block, size)), m_case(ShortName::CaseBits(m_v)), m_size(size),
+          m_caseless(ShortName::LoadCut(block, size).Caseless())
 #else
         : m_name(ShortName::Load(block, size))
 #endif
@@ -168,11 +189,12 @@ public:
     }
 
     /// ShortName::Caseless of the name, taken from its bytes as loaded: no need to wait for
-    /// their folding.
+    /// their folding, nor, where SSE2 is there, for the vector: words loaded apart and cut to the
+    /// name's size by shifts, so that the lookup that hashes them waits the least for the size.
     ShortName Caseless() const
     {
 #if defined(__SSE2__)
-        return ShortName::Words(_mm_andnot_si128(_mm_set1_epi8(0x20), m_v), m_size);
+        return m_caseless;
 #else
         return m_name.Caseless();
 #endif
@@ -206,6 +228,7 @@ private:
     __m128i m_v;
     __m128i m_case; ///< 0x20 in every byte that is an ASCII letter
     std::size_t m_size;
+    ShortName m_caseless;
 #else
     ShortName m_name;
 #endif
