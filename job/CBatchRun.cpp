@@ -8,6 +8,7 @@
 #include "job/ResultWrite.h"
 #include "job/SettingsFile.h"
 #include "job/TagListFiles.h"
+#include "support/DeferredClose.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace bf {
 
@@ -86,7 +88,7 @@ CBatchRun CBatchRun::FromSavedSettings()
     return CBatchRun(lists, options);
 }
 
-BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
+BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path, CDeferredCloser* closer) const
 {
     BatchFileOutcome outcome;
     const std::string source = ResolvedPath(path);
@@ -116,12 +118,15 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
         outcome.m_bCleaned = outcome.m_bUnchanged = true;
         return outcome;
     }
-    if (!PutResultInPlace(source, result, before)) {
+    detail::UniqueFd replaced;
+    if (!PutResultInPlace(source, result, before, &replaced)) {
         const int error = errno;
         outcome.m_strReason = ReasonOr(WhyNotReplaced(error, source, result), error);
         ::unlink(result.c_str());
         return outcome;
     }
+    if (closer)
+        closer->Close(std::move(replaced));
     outcome.m_bCleaned = true;
     return outcome;
 }

@@ -9,12 +9,14 @@
 #include "job/PagePass.h"
 #include "job/PageWork.h"
 #include "job/RunReport.h"
+#include "support/DeferredClose.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sched.h>
 #include <set>
 #include <sys/stat.h>
@@ -27,6 +29,13 @@ namespace bf {
 namespace {
 
 constexpr char kStandardInput[] = "standard input";
+
+/// Replaced pages are let go by two threads a worker, at least a few and at most this many: on a
+/// disk that discards a file's blocks as it is freed, each close waits for the device, and the
+/// device does more of them at once; and at most this many wait to be let go (each an open file).
+constexpr unsigned kLeastClosers = 4;
+constexpr unsigned kMostClosers = 32;
+constexpr std::size_t kMostHeldPages = 256;
 
 unsigned MachineProcessors()
 {
@@ -136,9 +145,9 @@ bool Hand(const CommandLineRequest& request, std::size_t index, const CPageWork&
     return printed;
 }
 
-void RunOneByOne(const CommandLineRequest& request, std::FILE* out, CRunReport& report)
+void RunOneByOne(const CommandLineRequest& request, CDeferredCloser* closer, std::FILE* out, CRunReport& report)
 {
-    const CPageWork work(request.m_lists, request.m_options, request.m_action);
+    const CPageWork work(request.m_lists, request.m_options, request.m_action, closer);
     for (std::size_t i = 0; i < request.m_pages.size(); ++i) {
         PageOutcome outcome = work.Clean(request.m_pages[i], false);
         if (!Hand(request, i, work, outcome, out, report))
@@ -147,7 +156,8 @@ void RunOneByOne(const CommandLineRequest& request, std::FILE* out, CRunReport& 
 }
 
 /// False when no thread could be started: nothing was done then.
-bool RunTogether(const CommandLineRequest& request, unsigned jobs, std::FILE* out, CRunReport& report)
+bool RunTogether(const CommandLineRequest& request, unsigned jobs, CDeferredCloser* closer, std::FILE* out,
+                 CRunReport& report)
 {
     const std::vector<std::string>& pages = request.m_pages;
     // Replacing and checking hold no output (a checked page holds its name): their outcomes are
@@ -155,8 +165,8 @@ bool RunTogether(const CommandLineRequest& request, unsigned jobs, std::FILE* ou
     const bool smallOutcomes = request.m_action == PageAction::Replace || request.m_action == PageAction::Check;
     COrderedWorkers workers(
         pages.size(), jobs,
-        [&request] {
-            auto work = std::make_shared<const CPageWork>(request.m_lists, request.m_options, request.m_action);
+        [&request, closer] {
+            auto work = std::make_shared<const CPageWork>(request.m_lists, request.m_options, request.m_action, closer);
             return [work, &request](std::size_t i) { return work->Clean(request.m_pages[i], true); };
         },
         smallOutcomes ? 64 : 4);
@@ -217,8 +227,16 @@ int RunCommandLineOn(const CommandLineRequest& request, int in, std::FILE* out, 
     }
     const unsigned jobs = JobsFor(request);
     const bool together = jobs > 1 && (request.m_action != PageAction::Replace || !NamesAFileTwice(request.m_pages));
-    if (!together || !RunTogether(request, jobs, out, report))
-        RunOneByOne(request, out, report);
+    {
+        // Replaced pages are let go on threads of their own (freeing a page's blocks may wait for
+        // the disk); the closer is gone, and every page with it, before the summary is printed.
+        std::optional<CDeferredCloser> closer;
+        if (request.m_action == PageAction::Replace && request.m_pages.size() > 1)
+            closer.emplace(std::clamp(2 * jobs, kLeastClosers, kMostClosers), kMostHeldPages);
+        CDeferredCloser* const closing = closer ? &*closer : nullptr;
+        if (!together || !RunTogether(request, jobs, closing, out, report))
+            RunOneByOne(request, closing, out, report);
+    }
     if (std::fflush(out) != 0)
         report.OutputFailed(errno ? errno : EIO);
     report.Finish();
