@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "support/DeferredClose.h"
 
+#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -18,6 +19,7 @@ constexpr std::size_t kWakeAt = 8;
 CDeferredCloser::CDeferredCloser(unsigned threads, std::size_t maxHeld)
     : m_nMaxHeld(maxHeld < kWakeAt ? kWakeAt : maxHeld)
 {
+    ::sem_init(&m_wake, 0, 0); // cannot fail: shared by no other process, and starting at 0
     try {
         for (unsigned i = 0; i < threads; ++i)
             m_threads.emplace_back([this] { Run(); });
@@ -28,16 +30,18 @@ CDeferredCloser::CDeferredCloser(unsigned threads, std::size_t maxHeld)
 
 CDeferredCloser::~CDeferredCloser()
 {
-    std::ptrdiff_t wake = 0;
+    std::size_t wake = 0;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_bStopping = true;
-        wake = static_cast<std::ptrdiff_t>(m_nIdle - m_nWakes);
+        wake = m_nIdle - m_nWakes;
         m_nWakes = m_nIdle;
     }
-    m_wake.release(wake);
+    for (; wake > 0; --wake)
+        ::sem_post(&m_wake);
     for (std::thread& thread : m_threads)
         thread.join();
+    ::sem_destroy(&m_wake);
 }
 
 void CDeferredCloser::Close(detail::UniqueFd fd)
@@ -57,7 +61,7 @@ void CDeferredCloser::Close(detail::UniqueFd fd)
         ++m_nWakes;
     lock.unlock();
     if (wake)
-        m_wake.release();
+        ::sem_post(&m_wake);
 }
 
 void CDeferredCloser::Run()
@@ -69,7 +73,8 @@ void CDeferredCloser::Run()
         if (m_held.empty() || (m_held.size() < kWakeAt && !m_bStopping)) {
             ++m_nIdle;
             lock.unlock();
-            m_wake.acquire();
+            while (::sem_wait(&m_wake) != 0 && errno == EINTR) {
+            }
             lock.lock();
             --m_nIdle;
             --m_nWakes;

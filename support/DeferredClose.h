@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
-#include <semaphore>
+#include <semaphore.h>
 #include <thread>
 #include <vector>
 
@@ -39,9 +39,10 @@ private:
 
     const std::size_t m_nMaxHeld;
     std::mutex m_mutex;
-    /// Wakes sleeping threads: a semaphore, whose release never waits, unlike a condition
-    /// variable's signal, which may wait for the threads it woke before to run.
-    std::counting_semaphore<> m_wake{0};
+    /// Wakes sleeping threads: a semaphore, whose post never waits, unlike a condition
+    /// variable's signal, which may wait for the threads it woke before to run. The C library's,
+    /// which sleeps at once, where the standard library's spins and yields first.
+    sem_t m_wake;
     std::condition_variable m_room; ///< a descriptor was taken
     std::deque<detail::UniqueFd> m_held;
     std::size_t m_nIdle = 0;           ///< threads asleep
