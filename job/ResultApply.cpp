@@ -58,7 +58,7 @@ bool ChangedAfter(const struct stat& page, const struct stat& result)
 } // namespace
 
 bool PutResultInPlace(const std::string& source, const std::string& result, const std::optional<PageState>& readState,
-                      detail::UniqueFd* replacedPage)
+                      detail::UniqueFd* replacedPage, detail::UniqueFd* written)
 {
     // lstat: the rename below would put the result in the place of a link, not of its target.
     struct stat src;
@@ -80,12 +80,15 @@ bool PutResultInPlace(const std::string& source, const std::string& result, cons
             errno = EACCES;
         return false;
     }
-    const int fd = ::open(result.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
+    detail::UniqueFd opened;
+    if (!written || !written->IsOpen())
+        opened = detail::OpenFile(result, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    detail::UniqueFd& resultFile = opened.IsOpen() || !written ? opened : *written;
+    if (!resultFile.IsOpen())
         return false;
+    const int fd = resultFile.Get();
     struct stat res;
     if (::fstat(fd, &res) != 0 || !IsResultFileOf(res, src)) {
-        ::close(fd);
         errno = EINVAL;
         return false;
     }
@@ -98,13 +101,12 @@ bool PutResultInPlace(const std::string& source, const std::string& result, cons
     // them may wait for the disk (a disk that discards freed blocks at once), and with the folder
     // locked every other rename and new name in it would wait too.
     detail::UniqueFd page = detail::OpenFile(source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    const bool kept = page.IsOpen() && KeepPageAttributes(fd, res, page.Get(), src);
-    const int error = errno;
-    ::close(fd);
-    if (!kept) {
-        errno = error;
+    if (!page.IsOpen() || !KeepPageAttributes(fd, res, page.Get(), src))
         return false;
-    }
+    // A failed close may be the first word of a write that did not arrive: such a result is not
+    // whole.
+    if (!resultFile.Close())
+        return false;
     // The page is judged last, as it stands now, so that a save made while its attributes were
     // copied is not lost either.
     struct stat now;

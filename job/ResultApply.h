@@ -26,8 +26,10 @@ namespace bf {
 ///   a source changed after the result was last written has.
 ///
 /// With `replacedPage`, a replaced source's last descriptor is handed over there: the old page's
-/// blocks are freed when the caller closes it, which may wait for the disk.
+/// blocks are freed when the caller closes it, which may wait for the disk. An open `written` is
+/// the result's own descriptor, as WriteResultFile left it: used, and closed, in place of opening
+/// the result again.
 bool PutResultInPlace(const std::string& source, const std::string& result, const std::optional<PageState>& readState,
-                      detail::UniqueFd* replacedPage = nullptr);
+                      detail::UniqueFd* replacedPage = nullptr, detail::UniqueFd* written = nullptr);
 
 } // namespace bf
