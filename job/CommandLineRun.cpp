@@ -22,6 +22,7 @@
 #include <optional>
 #include <sched.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -35,10 +36,22 @@ constexpr char kStandardInput[] = "standard input";
 
 /// Replaced pages are let go by two threads a worker, at least a few and at most this many: on a
 /// disk that discards a file's blocks as it is freed, each close waits for the device, and the
-/// device does more of them at once; and at most this many wait to be let go (each an open file).
+/// device does more of them at once.
 constexpr unsigned kLeastClosers = 4;
 constexpr unsigned kMostClosers = 32;
+/// Each page waiting to be let go is an open file: at most this many, and at most a quarter of the
+/// open files the process may have; where that is fewer than the least, each is let go at once.
 constexpr std::size_t kMostHeldPages = 256;
+constexpr std::size_t kLeastHeldPages = 32;
+
+/// How many replaced pages may wait to be let go.
+std::size_t PagesToHold()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+        return kMostHeldPages;
+    return std::min<std::size_t>(kMostHeldPages, static_cast<std::size_t>(files.rlim_cur / 4));
+}
 
 unsigned MachineProcessors()
 {
@@ -247,8 +260,13 @@ int RunCommandLineOn(const CommandLineRequest& request, int in, std::FILE* out, 
         // Replaced pages are let go on threads of their own (freeing a page's blocks may wait for
         // the disk); the closer is gone, and every page with it, before the summary is printed.
         std::optional<CDeferredCloser> closer;
-        if (request.m_action == PageAction::Replace && request.m_pages.size() > 1)
-            closer.emplace(std::clamp(2 * jobs, kLeastClosers, kMostClosers), kMostHeldPages);
+        const std::size_t held = PagesToHold();
+        if (request.m_action == PageAction::Replace && request.m_pages.size() > 1 && held >= kLeastHeldPages) {
+            // A closing thread holds a page too.
+            const unsigned threads =
+                std::min(std::clamp(2 * jobs, kLeastClosers, kMostClosers), static_cast<unsigned>(held / 2));
+            closer.emplace(threads, held - threads);
+        }
         CDeferredCloser* const closing = closer ? &*closer : nullptr;
         if (!together || !RunTogether(request, jobs, closing, out, report))
             RunOneByOne(request, closing, out, report);
