@@ -8,6 +8,7 @@
 #include "job/ResultWrite.h"
 #include "job/SettingsFile.h"
 #include "job/TagListFiles.h"
+#include "support/DeferredClose.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace bf {
 
@@ -47,14 +49,16 @@ bool HasOnlyPlainComponents(std::string_view path)
     }
 }
 
-/// The real path of the file that `path` names, so that a link is cleaned through and kept.
-std::string ResolvedPath(const std::string& path)
+/// The real path of the file that `path` names, so that a link is cleaned through and kept. Where
+/// finding it took the file's status (a name that is no link), `state` is set from it.
+std::string ResolvedPath(const std::string& path, std::optional<PageState>& state)
 {
     // A name of plain components whose last is no link needs nothing resolved: a link among the
     // folders above leads to the same folder either way. realpath would look up every leading part
     // of it again, which a batch of deep pages pays page after page.
     struct stat st;
     if (HasOnlyPlainComponents(path) && ::lstat(path.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        state = PageState::From(st); // no link: what stat would say
         if (path.front() == '/')
             return path;
         char cwd[PATH_MAX];
@@ -86,10 +90,11 @@ CBatchRun CBatchRun::FromSavedSettings()
     return CBatchRun(lists, options);
 }
 
-BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
+BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path, CDeferredCloser* closer) const
 {
     BatchFileOutcome outcome;
-    const std::string source = ResolvedPath(path);
+    std::optional<PageState> before;
+    const std::string source = ResolvedPath(path, before);
     if (source.empty()) {
         outcome.m_strReason = ReasonOfError(errno);
         return outcome;
@@ -101,13 +106,16 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
     }
     // Taken before the file is read: someone who saves it while it is being cleaned would lose
     // that save to the rename, which therefore does not happen then (ESTALE).
-    const std::optional<PageState> before = PageStateOf(source);
+    if (!before)
+        before = PageStateOf(source);
     if (!before) {
         outcome.m_strReason = ReasonOfError(errno);
         return outcome;
     }
     bool unchanged = false;
-    if (!WriteResultFile(m_formatter, source, result, m_options, &outcome.m_nBefore, &outcome.m_nAfter, &unchanged)) {
+    detail::UniqueFd written;
+    if (!WriteResultFile(m_formatter, source, result, m_options, &outcome.m_nBefore, &outcome.m_nAfter, &unchanged,
+                         &written)) {
         const int error = errno;
         outcome.m_strReason = ReasonOr(WhyNotWritten(error, source, result), error);
         return outcome;
@@ -116,12 +124,15 @@ BatchFileOutcome CBatchRun::CleanInPlace(const std::string& path) const
         outcome.m_bCleaned = outcome.m_bUnchanged = true;
         return outcome;
     }
-    if (!PutResultInPlace(source, result, before)) {
+    detail::UniqueFd replaced;
+    if (!PutResultInPlace(source, result, before, &replaced, &written)) {
         const int error = errno;
         outcome.m_strReason = ReasonOr(WhyNotReplaced(error, source, result), error);
         ::unlink(result.c_str());
         return outcome;
     }
+    if (closer)
+        closer->Close(std::move(replaced));
     outcome.m_bCleaned = true;
     return outcome;
 }

@@ -10,6 +10,8 @@
 
 namespace bf {
 
+class CDeferredCloser;
+
 /// What became of one file of a batch.
 struct BatchFileOutcome
 {
@@ -38,8 +40,9 @@ public:
 
     /// Cleans `path` in place. A symbolic link is followed: the file it points to is cleaned and
     /// the link stays a link. A page whose result equals it byte for byte is not rewritten: its
-    /// inode, times and links stay, and its result goes.
-    BatchFileOutcome CleanInPlace(const std::string& path) const;
+    /// inode, times and links stay, and its result goes. With `closer`, the last descriptor of a
+    /// replaced page is closed there, so that freeing its blocks does not hold this thread up.
+    BatchFileOutcome CleanInPlace(const std::string& path, CDeferredCloser* closer = nullptr) const;
 
     /// The engine it cleans with: serves one thread at a time.
     const CHtmlFormatter& Formatter() const { return m_formatter; }

@@ -9,14 +9,20 @@
 #include "job/PagePass.h"
 #include "job/PageWork.h"
 #include "job/RunReport.h"
+#include "support/DeferredClose.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <memory>
+#include <optional>
 #include <sched.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -27,6 +33,25 @@ namespace bf {
 namespace {
 
 constexpr char kStandardInput[] = "standard input";
+
+/// Replaced pages are let go by two threads a worker, at least a few and at most this many: on a
+/// disk that discards a file's blocks as it is freed, each close waits for the device, and the
+/// device does more of them at once.
+constexpr unsigned kLeastClosers = 4;
+constexpr unsigned kMostClosers = 32;
+/// Each page waiting to be let go is an open file: at most this many, and at most a quarter of the
+/// open files the process may have; where that is fewer than the least, each is let go at once.
+constexpr std::size_t kMostHeldPages = 256;
+constexpr std::size_t kLeastHeldPages = 32;
+
+/// How many replaced pages may wait to be let go.
+std::size_t PagesToHold()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+        return kMostHeldPages;
+    return std::min<std::size_t>(kMostHeldPages, static_cast<std::size_t>(files.rlim_cur / 4));
+}
 
 unsigned MachineProcessors()
 {
@@ -120,6 +145,18 @@ int RunFilter(const CommandLineRequest& request, int in, std::FILE* out, CRunRep
     return report.ExitStatus();
 }
 
+/// Each page's pass takes buffers of a quarter of a megabyte and gives them back when the page is
+/// done. The C library would map such a buffer afresh for every page and unmap it after (each
+/// unmapping interrupts every processor that runs a thread of the process), or give the top of
+/// its heap back and fault it in again for the next page: kept, they serve page after page.
+void KeepPassBuffers()
+{
+#ifdef __GLIBC__
+    ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    ::mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+#endif
+}
+
 /// Prints the outcome of page `index`; false when the output failed (said already).
 bool Hand(const CommandLineRequest& request, std::size_t index, const CPageWork& work, PageOutcome& outcome,
           std::FILE* out, CRunReport& report)
@@ -136,9 +173,9 @@ bool Hand(const CommandLineRequest& request, std::size_t index, const CPageWork&
     return printed;
 }
 
-void RunOneByOne(const CommandLineRequest& request, std::FILE* out, CRunReport& report)
+void RunOneByOne(const CommandLineRequest& request, CDeferredCloser* closer, std::FILE* out, CRunReport& report)
 {
-    const CPageWork work(request.m_lists, request.m_options, request.m_action);
+    const CPageWork work(request.m_lists, request.m_options, request.m_action, closer);
     for (std::size_t i = 0; i < request.m_pages.size(); ++i) {
         PageOutcome outcome = work.Clean(request.m_pages[i], false);
         if (!Hand(request, i, work, outcome, out, report))
@@ -147,7 +184,8 @@ void RunOneByOne(const CommandLineRequest& request, std::FILE* out, CRunReport& 
 }
 
 /// False when no thread could be started: nothing was done then.
-bool RunTogether(const CommandLineRequest& request, unsigned jobs, std::FILE* out, CRunReport& report)
+bool RunTogether(const CommandLineRequest& request, unsigned jobs, CDeferredCloser* closer, std::FILE* out,
+                 CRunReport& report)
 {
     const std::vector<std::string>& pages = request.m_pages;
     // Replacing and checking hold no output (a checked page holds its name): their outcomes are
@@ -155,8 +193,8 @@ bool RunTogether(const CommandLineRequest& request, unsigned jobs, std::FILE* ou
     const bool smallOutcomes = request.m_action == PageAction::Replace || request.m_action == PageAction::Check;
     COrderedWorkers workers(
         pages.size(), jobs,
-        [&request] {
-            auto work = std::make_shared<const CPageWork>(request.m_lists, request.m_options, request.m_action);
+        [&request, closer] {
+            auto work = std::make_shared<const CPageWork>(request.m_lists, request.m_options, request.m_action, closer);
             return [work, &request](std::size_t i) { return work->Clean(request.m_pages[i], true); };
         },
         smallOutcomes ? 64 : 4);
@@ -215,10 +253,24 @@ int RunCommandLineOn(const CommandLineRequest& request, int in, std::FILE* out, 
         report.Finish();
         return status;
     }
+    KeepPassBuffers();
     const unsigned jobs = JobsFor(request);
     const bool together = jobs > 1 && (request.m_action != PageAction::Replace || !NamesAFileTwice(request.m_pages));
-    if (!together || !RunTogether(request, jobs, out, report))
-        RunOneByOne(request, out, report);
+    {
+        // Replaced pages are let go on threads of their own (freeing a page's blocks may wait for
+        // the disk); the closer is gone, and every page with it, before the summary is printed.
+        std::optional<CDeferredCloser> closer;
+        const std::size_t held = PagesToHold();
+        if (request.m_action == PageAction::Replace && request.m_pages.size() > 1 && held >= kLeastHeldPages) {
+            // A closing thread holds a page too.
+            const unsigned threads =
+                std::min(std::clamp(2 * jobs, kLeastClosers, kMostClosers), static_cast<unsigned>(held / 2));
+            closer.emplace(threads, held - threads);
+        }
+        CDeferredCloser* const closing = closer ? &*closer : nullptr;
+        if (!together || !RunTogether(request, jobs, closing, out, report))
+            RunOneByOne(request, closing, out, report);
+    }
     if (std::fflush(out) != 0)
         report.OutputFailed(errno ? errno : EIO);
     report.Finish();

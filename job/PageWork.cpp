@@ -38,8 +38,8 @@ bool WriteOut(std::FILE* out, std::string_view bytes)
     return false;
 }
 
-CPageWork::CPageWork(const TagListTexts& lists, const CleanOptions& options, PageAction action)
-    : m_batch(lists, options), m_action(action)
+CPageWork::CPageWork(const TagListTexts& lists, const CleanOptions& options, PageAction action, CDeferredCloser* closer)
+    : m_batch(lists, options), m_action(action), m_pCloser(closer)
 {}
 
 PageOutcome CPageWork::Clean(const std::string& path, bool holdOutput) const
@@ -69,7 +69,7 @@ bool CPageWork::Print(const std::string& path, PageOutcome& outcome, std::FILE* 
 
 PageOutcome CPageWork::Replace(const std::string& path) const
 {
-    const BatchFileOutcome batch = m_batch.CleanInPlace(path);
+    const BatchFileOutcome batch = m_batch.CleanInPlace(path, m_pCloser);
     PageOutcome outcome;
     outcome.m_fate = !batch.m_bCleaned    ? PageFate::Failed
                      : batch.m_bUnchanged ? PageFate::Unchanged

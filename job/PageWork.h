@@ -16,7 +16,9 @@ namespace bf {
 class CPageWork
 {
 public:
-    CPageWork(const TagListTexts& lists, const CleanOptions& options, PageAction action);
+    /// With `closer`, replaced pages are let go there (see CBatchRun::CleanInPlace).
+    CPageWork(const TagListTexts& lists, const CleanOptions& options, PageAction action,
+              CDeferredCloser* closer = nullptr);
 
     /// Cleans `path` as the action asks. With `holdOutput` the output of a page of moderate size
     /// is made now, into the outcome, for printing later in order; else (and for a large page) it
@@ -39,6 +41,7 @@ private:
 
     CBatchRun m_batch;
     PageAction m_action;
+    CDeferredCloser* m_pCloser;
 };
 
 /// Writes all of `bytes` to `out`; false with errno when it cannot.

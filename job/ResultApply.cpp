@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace bf {
 
@@ -18,11 +19,8 @@ namespace {
 /// Gives the result open at `resultFd` what the page's owner set on it: its owner and group, its
 /// mode, and its extended attributes with its access control list. False with errno EPERM when the
 /// owner or group cannot be given or the mode not kept, and with the errno of any other failure.
-bool KeepPageAttributes(int resultFd, const struct stat& result, const std::string& source, const struct stat& page)
+bool KeepPageAttributes(int resultFd, const struct stat& result, int pageFd, const struct stat& page)
 {
-    const detail::UniqueFd pageFd = detail::OpenFile(source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (!pageFd.IsOpen())
-        return false;
     // Owner first: changing it may clear set-id bits, which the mode then restores. Only the
     // superuser may give a file away, and a user may only give it a group of their own: a page
     // that would change hands is not replaced.
@@ -31,7 +29,7 @@ bool KeepPageAttributes(int resultFd, const struct stat& result, const std::stri
     if ((owner != static_cast<uid_t>(-1) || group != static_cast<gid_t>(-1)) && ::fchown(resultFd, owner, group) != 0)
         return false;
     const mode_t mode = page.st_mode & 07777;
-    if (::fchmod(resultFd, mode) != 0 || !CopyExtendedAttributes(pageFd.Get(), resultFd))
+    if (::fchmod(resultFd, mode) != 0 || !CopyExtendedAttributes(pageFd, resultFd))
         return false;
     // Setting the access control list drops a set-group-ID bit the user may not set. A second
     // chmod, which leaves the list alone since it agrees with the page's mode, restores what it
@@ -59,7 +57,8 @@ bool ChangedAfter(const struct stat& page, const struct stat& result)
 
 } // namespace
 
-bool PutResultInPlace(const std::string& source, const std::string& result, const std::optional<PageState>& readState)
+bool PutResultInPlace(const std::string& source, const std::string& result, const std::optional<PageState>& readState,
+                      detail::UniqueFd* replacedPage, detail::UniqueFd* written)
 {
     // lstat: the rename below would put the result in the place of a link, not of its target.
     struct stat src;
@@ -81,12 +80,15 @@ bool PutResultInPlace(const std::string& source, const std::string& result, cons
             errno = EACCES;
         return false;
     }
-    const int fd = ::open(result.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)
+    detail::UniqueFd opened;
+    if (!written || !written->IsOpen())
+        opened = detail::OpenFile(result, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    detail::UniqueFd& resultFile = opened.IsOpen() || !written ? opened : *written;
+    if (!resultFile.IsOpen())
         return false;
+    const int fd = resultFile.Get();
     struct stat res;
     if (::fstat(fd, &res) != 0 || !IsResultFileOf(res, src)) {
-        ::close(fd);
         errno = EINVAL;
         return false;
     }
@@ -94,13 +96,17 @@ bool PutResultInPlace(const std::string& source, const std::string& result, cons
     // while the folder is locked against every other page's rename there; started now, that
     // writing is under way before the lock is taken. Only a start: nothing waits for the disk.
     ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    const bool kept = KeepPageAttributes(fd, res, source, src);
-    const int error = errno;
-    ::close(fd);
-    if (!kept) {
-        errno = error;
+    // Held open past the rename: the rename then only takes the page's name, and the page's
+    // blocks are freed when this descriptor closes, with its folder no longer locked. Freeing
+    // them may wait for the disk (a disk that discards freed blocks at once), and with the folder
+    // locked every other rename and new name in it would wait too.
+    detail::UniqueFd page = detail::OpenFile(source, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (!page.IsOpen() || !KeepPageAttributes(fd, res, page.Get(), src))
         return false;
-    }
+    // A failed close may be the first word of a write that did not arrive: such a result is not
+    // whole.
+    if (!resultFile.Close())
+        return false;
     // The page is judged last, as it stands now, so that a save made while its attributes were
     // copied is not lost either.
     struct stat now;
@@ -110,7 +116,11 @@ bool PutResultInPlace(const std::string& source, const std::string& result, cons
         errno = ESTALE;
         return false;
     }
-    return std::rename(result.c_str(), source.c_str()) == 0;
+    if (std::rename(result.c_str(), source.c_str()) != 0)
+        return false;
+    if (replacedPage)
+        *replacedPage = std::move(page);
+    return true;
 }
 
 } // namespace bf

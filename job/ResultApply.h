@@ -2,6 +2,7 @@
 #pragma once
 
 #include "job/PageState.h"
+#include "support/PosixIo.h"
 
 #include <optional>
 #include <string>
@@ -23,6 +24,12 @@ namespace bf {
 ///   lost. `readState` is the source's state taken before it was read for this result; a source no
 ///   longer in that state has changed. Without one (a result of unknown making, left from before),
 ///   a source changed after the result was last written has.
-bool PutResultInPlace(const std::string& source, const std::string& result, const std::optional<PageState>& readState);
+///
+/// With `replacedPage`, a replaced source's last descriptor is handed over there: the old page's
+/// blocks are freed when the caller closes it, which may wait for the disk. An open `written` is
+/// the result's own descriptor, as WriteResultFile left it: used, and closed, in place of opening
+/// the result again.
+bool PutResultInPlace(const std::string& source, const std::string& result, const std::optional<PageState>& readState,
+                      detail::UniqueFd* replacedPage = nullptr, detail::UniqueFd* written = nullptr);
 
 } // namespace bf

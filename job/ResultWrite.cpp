@@ -82,7 +82,8 @@ bool SetUnchanged(bool* unchanged, int fd, const std::string& source, std::int64
 /// Writes the result into a nameless file of the result's folder and links it in when whole;
 /// one equal to its source is dropped instead, when `unchanged` asks.
 Outcome WriteNameless(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                      const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize, bool* unchanged)
+                      const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize, bool* unchanged,
+                      detail::UniqueFd* written)
 {
     const int fd = ::open(FolderToOpen(result).c_str(), O_TMPFILE | (unchanged ? O_RDWR : O_WRONLY) | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -102,6 +103,10 @@ Outcome WriteNameless(const CHtmlFormatter& formatter, const std::string& source
         ::close(fd);
         errno = error;
         return error == ENOENT || error == EPERM || error == EXDEV ? Outcome::NoNamelessFiles : Outcome::Failed;
+    }
+    if (written) {
+        *written = detail::UniqueFd(fd);
+        return Outcome::Written;
     }
     if (::close(fd) != 0) {
         const int error = errno;
@@ -184,11 +189,13 @@ bool WriteThroughPartialFile(const CHtmlFormatter& formatter, const std::string&
 } // namespace
 
 bool WriteResultFile(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
-                     const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize, bool* unchanged)
+                     const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize, bool* unchanged,
+                     detail::UniqueFd* written)
 {
     if (unchanged)
         *unchanged = false;
-    const Outcome outcome = WriteNameless(formatter, source, result, options, sourceSize, resultSize, unchanged);
+    const Outcome outcome =
+        WriteNameless(formatter, source, result, options, sourceSize, resultSize, unchanged, written);
     if (outcome == Outcome::Written ||
         (outcome == Outcome::NoNamelessFiles &&
          WriteThroughPartialFile(formatter, source, result, options, sourceSize, resultSize, unchanged))) {

@@ -3,6 +3,7 @@
 
 #include "engine/CHtmlFormatter.h"
 #include "engine/CleanOptions.h"
+#include "support/PosixIo.h"
 
 #include <cstdint>
 #include <string>
@@ -19,9 +20,11 @@ namespace bf {
 /// failure no partial file and no older result is left, and errno says why. The sizes are those
 /// the engine reports. With `unchanged`, a result equal to its source byte for byte is dropped
 /// before it gets a name: true is returned, `*unchanged` set, and no result, older or new, is
-/// left.
+/// left. With `written`, a result written into a nameless file keeps that file open there, for the
+/// caller to close (and to count a failed close as a result not written); a result written through
+/// a partial file leaves it not open.
 bool WriteResultFile(const CHtmlFormatter& formatter, const std::string& source, const std::string& result,
                      const CleanOptions& options, std::int64_t* sourceSize, std::int64_t* resultSize,
-                     bool* unchanged = nullptr);
+                     bool* unchanged = nullptr, detail::UniqueFd* written = nullptr);
 
 } // namespace bf

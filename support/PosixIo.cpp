@@ -35,6 +35,16 @@ UniqueFd::~UniqueFd()
         ::close(m_fd);
 }
 
+UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept
+{
+    if (this != &other) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = other.Release();
+    }
+    return *this;
+}
+
 bool UniqueFd::Close()
 {
     if (m_fd < 0)

@@ -28,11 +28,20 @@ public:
     ~UniqueFd();
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(other.Release()) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept;
 
     bool IsOpen() const { return m_fd >= 0; }
     int Get() const { return m_fd; }
     /// Closes the descriptor; false if it was not open or close() reported an error.
     bool Close();
+    /// Gives the descriptor up to the caller, who closes it; -1 when none was open.
+    int Release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
 
 private:
     int m_fd = -1;

@@ -6,6 +6,7 @@
 #include "job/ResultFiles.h"
 #include "tests/common/ScopedTempDir.h"
 #include "tests/job/JobTestUtil.h"
+#include "tests/support/SupportTestHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -435,6 +437,38 @@ TEST_F(CommandLineRunTest, ManyJobsGiveTheFilesOutputAndStatusOfOne)
             EXPECT_TRUE(SnapshotFolder(m_dir.Path()) == filesOfOne);
         }
     }
+}
+
+TEST_F(CommandLineRunTest, ReplacesEveryPageWithinAFewOpenFiles)
+{
+    // Replaced pages wait to be let go as open files: never so many that a page could not be
+    // opened under a small limit of open files.
+    std::vector<std::string> pages;
+    for (int i = 0; i < 400; ++i) {
+        pages.push_back(m_dir / ("page" + std::to_string(i) + ".html"));
+        WriteBytes(pages.back(), MakeTestPage(static_cast<std::uint32_t>(i), 3000));
+    }
+    // On disk: where freeing a page's blocks waits for the device, the pages to let go pile up.
+    {
+        const int folder = ::open(m_dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(folder, 0);
+        ::syncfs(folder);
+        ::close(folder);
+    }
+    const CommandLineRequest request = Request(PageAction::Replace, pages, 4);
+    EXPECT_EQ(InChildProcess([&]() -> std::string {
+                  int open = 0;
+                  for (int fd = 0; fd < 1024; ++fd)
+                      open += ::fcntl(fd, F_GETFD) != -1;
+                  const rlimit few{static_cast<rlim_t>(open + 48), static_cast<rlim_t>(open + 48)};
+                  if (::setrlimit(RLIMIT_NOFILE, &few) != 0)
+                      return "no lower limit";
+                  const RunOutput run = RunRequest(request);
+                  return run.status == 0 ? "" : run.err;
+              }),
+              "");
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        EXPECT_EQ(ReadBytes(pages[i]), Cleaned(MakeTestPage(static_cast<std::uint32_t>(i), 3000))) << pages[i];
 }
 
 TEST_F(CommandLineRunTest, APageNamedTwiceIsCleanedAsOneJobWouldCleanIt)

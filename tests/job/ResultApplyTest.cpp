@@ -361,5 +361,32 @@ TEST_F(PutResultInPlaceTest, LeavesAPageWithOtherNamesAsItIs)
     EXPECT_EQ(ReadBytes(m_source), "new");
 }
 
+TEST_F(PutResultInPlaceTest, HandsTheReplacedPageOverToBeLetGo)
+{
+    // The old page lives on, nameless, until the caller closes what it was handed: its blocks are
+    // freed then, not inside the rename.
+    WriteSource(0644);
+    WriteBytes(m_result, "new");
+    struct stat old;
+    ASSERT_EQ(::stat(m_source.c_str(), &old), 0);
+    detail::UniqueFd replaced;
+    ASSERT_TRUE(PutResultInPlace(m_source, m_result, std::nullopt, &replaced));
+    EXPECT_EQ(ReadBytes(m_source), "new");
+    ASSERT_TRUE(replaced.IsOpen());
+    struct stat held;
+    ASSERT_EQ(::fstat(replaced.Get(), &held), 0);
+    EXPECT_EQ(held.st_ino, old.st_ino);
+    EXPECT_EQ(held.st_nlink, 0u) << "no name left";
+    char text[8] = {};
+    EXPECT_EQ(::pread(replaced.Get(), text, sizeof text, 0), 3);
+    EXPECT_STREQ(text, "old");
+
+    // Nothing is handed over where nothing was replaced.
+    WriteBytes(m_result, "newer");
+    detail::UniqueFd none;
+    EXPECT_FALSE(PutResultInPlace(m_source, m_dir / "missing.html", std::nullopt, &none));
+    EXPECT_FALSE(none.IsOpen());
+}
+
 } // namespace
 } // namespace bf::test
