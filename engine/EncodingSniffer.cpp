@@ -18,6 +18,21 @@ bool Holds(std::string_view text, std::string_view word)
     return text.find(word) != std::string_view::npos;
 }
 
+/// Holds(AsciiUpper(text), word) for a word in capitals, without the copy: most pieces hold no
+/// "CHARSET", and a page's first hundred lines would each be copied.
+bool HoldsCaseless(std::string_view text, std::string_view word)
+{
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+        std::size_t n = 0;
+        while (n < word.size() && upper(text[at + n]) == word[n])
+            ++n;
+        if (n == word.size())
+            return true;
+    }
+    return false;
+}
+
 /// The examined bytes are well-formed UTF-8 with at least one multi-byte sequence. A sequence
 /// cut off by the end of the examined bytes counts when the page goes on after them.
 bool LooksLikeUtf8(std::string_view bytes, bool pageGoesOn)
@@ -58,9 +73,8 @@ SniffResult SniffPrefix(std::string_view prefix, bool wholePage)
         pos += bytes.size();
         if (!result.crlf && Holds(bytes, "\r\n"))
             result.crlf = true;
-        std::string upper = AsciiUpper(bytes);
-        if (Holds(upper, "CHARSET")) {
-            deciding = std::move(upper);
+        if (HoldsCaseless(bytes, "CHARSET")) {
+            deciding = AsciiUpper(bytes);
             decided = true;
             break;
         }

@@ -7,8 +7,7 @@
 // result may differ from the page only in blanks, line breaks, tabs and the case of letters, and
 // a page without tabs gets no run of tabs longer than the indentation's bound. A page that ends
 // inside a two-byte character has no model: there the pass, run a second time whole with the
-// widest scanner, must refuse it too, the one result beginning the other. Formatters are kept
-// for the lists seen last, so that an input costs the passes and little else.
+// widest scanner, must refuse it too, the one result beginning the other.
 //
 // Input: the three list texts, then the page; a byte of options, their sizes and a byte whose
 // lowest bit picks the mode come from the end of the input (as FuzzedDataProvider takes them).
@@ -18,29 +17,137 @@
 #include "engine/Indentation.h"
 #include "tests/engine/ReferenceFormatter.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fuzzer/FuzzedDataProvider.h>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define BF_FUZZ_ASAN 1
+#endif
+#endif
+
 namespace {
 
-/// A formatter with the lists of the last input: most inputs keep the lists of the one before.
-const bf::CHtmlFormatter& FormatterFor(const std::string& block, const std::string& fcr, const std::string& bcr)
+/// An input cut into its parts, as FuzzedDataProvider cuts it: single bytes from the end, the
+/// texts from the front. Views into the input: nothing is copied.
+struct Parts
 {
-    static bf::CHtmlFormatter formatter;
-    static std::string lists[3];
-    if (lists[0] != block || lists[1] != fcr || lists[2] != bcr) {
-        formatter.SetTagLists({block, fcr, bcr});
-        lists[0] = block;
-        lists[1] = fcr;
-        lists[2] = bcr;
+    std::uint8_t options = 0;
+    bool renderSafe = false;
+    std::string_view lists[3];
+    std::string_view page;
+};
+
+/// The bytes that Cut takes from the end: the mode, the three sizes, the options.
+constexpr std::size_t kTailBytes = 5;
+
+Parts Cut(const std::uint8_t* data, std::size_t size)
+{
+    Parts parts;
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    const auto back = [&rest]() -> std::uint8_t {
+        if (rest.empty())
+            return 0;
+        const auto b = static_cast<std::uint8_t>(rest.back());
+        rest.remove_suffix(1);
+        return b;
+    };
+    parts.options = back();
+    std::size_t sizes[3];
+    for (std::size_t& n : sizes)
+        n = back() % 49; // a list text of 0 to 48 bytes
+    // Taken after the sizes, so that an input kept from before the mode loses only its page's last byte.
+    parts.renderSafe = back() & 1;
+    for (std::size_t i = 0; i < 3; ++i) {
+        parts.lists[i] = rest.substr(0, sizes[i]);
+        rest.remove_prefix(parts.lists[i].size());
     }
-    return formatter;
+    parts.page = rest;
+    return parts;
 }
+
+/// Formatters for the lists seen lately, one per slot of a table addressed by the lists' hash:
+/// building a formatter's index costs more than a pass over a small page, and the inputs that
+/// libFuzzer makes from one kept input mostly keep its lists.
+class FormatterCache
+{
+public:
+    const bf::CHtmlFormatter& For(const std::string_view (&lists)[3])
+    {
+        Entry& e = m_entries[Hash(lists) % kSlots];
+        if (!e.formatter || e.lists[0] != lists[0] || e.lists[1] != lists[1] || e.lists[2] != lists[2]) {
+            for (std::size_t i = 0; i < 3; ++i)
+                e.lists[i].assign(lists[i]);
+            if (!e.formatter)
+                e.formatter = std::make_unique<bf::CHtmlFormatter>();
+            e.formatter->SetTagLists({e.lists[0], e.lists[1], e.lists[2]});
+        }
+        return *e.formatter;
+    }
+
+private:
+    static constexpr std::size_t kSlots = 4096;
+
+    struct Entry
+    {
+        std::string lists[3];
+        std::unique_ptr<bf::CHtmlFormatter> formatter;
+    };
+
+    static std::size_t Hash(const std::string_view (&lists)[3])
+    {
+        std::uint64_t h = 0xCBF29CE484222325ull; // FNV-1a, the texts' sizes included
+        for (const std::string_view text : lists) {
+            for (const char c : text)
+                h = (h ^ static_cast<std::uint8_t>(c)) * 0x100000001B3ull;
+            h = (h ^ text.size()) * 0x100000001B3ull;
+        }
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    std::array<Entry, kSlots> m_entries;
+};
+
+/// The page in a buffer of its own whose bytes past the page's end are poisoned for the address
+/// sanitizer: the pass reads the page in place, and a read just past its end must fail there.
+/// One buffer serves every input.
+class PageBuffer
+{
+public:
+    std::string_view Hold(std::string_view page)
+    {
+        if (page.size() > m_capacity) {
+            Unpoison();
+            m_capacity = std::max<std::size_t>(page.size(), 2 * m_capacity);
+            m_bytes.reset(new char[m_capacity]);
+        }
+        Unpoison();
+        std::memcpy(m_bytes.get(), page.data(), page.size());
+#ifdef BF_FUZZ_ASAN
+        ASAN_POISON_MEMORY_REGION(m_bytes.get() + page.size(), m_capacity - page.size());
+#endif
+        return {m_bytes.get(), page.size()};
+    }
+
+private:
+    void Unpoison()
+    {
+#ifdef BF_FUZZ_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(m_bytes.get(), m_capacity);
+#endif
+    }
+
+    std::unique_ptr<char[]> m_bytes{new char[4096]};
+    std::size_t m_capacity = 4096;
+};
 
 /// The sizes of the pieces the pass gets (0: the page at once): single bytes that split every
 /// two-byte character, and sizes around the scanner's widths of 16 and 32 bytes, so that a
@@ -59,35 +166,63 @@ void Expect(bool holds)
 
 } // namespace
 
+/// The address sanitizer's defaults, for the runs of this target (ASAN_OPTIONS still override
+/// them). A freed block waits in a quarantine of 16 MB instead of 256 MB: a run frees a few
+/// kilobytes, so a use after free within a run, or the next thousand, is still caught, while new
+/// blocks come from memory in the cache instead of fresh pages. Blocks remember 8 frames of where
+/// they were taken and freed instead of 30.
+extern "C" const char* __asan_default_options()
+{
+    return "quarantine_size_mb=16:malloc_context_size=8";
+}
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+/// Most inputs that libFuzzer makes from a kept one change its page alone: its lists stay, and so
+/// its formatter stays in the cache. One in eight changes the input as a whole, its lists, their
+/// sizes and the options included; one in four of the others also takes new options, which cost
+/// nothing to change.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int seed)
+{
+    const Parts parts = Cut(data, size);
+    const auto pageAt = static_cast<std::size_t>(reinterpret_cast<const std::uint8_t*>(parts.page.data()) - data);
+    const std::size_t tailSize = size - pageAt - parts.page.size();
+    if (seed % 8 == 0 || tailSize < kTailBytes || maxSize <= pageAt + tailSize)
+        return LLVMFuzzerMutate(data, size, maxSize);
+    std::uint8_t tail[kTailBytes];
+    std::memcpy(tail, data + pageAt + parts.page.size(), kTailBytes);
+    if ((seed >> 3) % 4 == 0) {
+        tail[0] = static_cast<std::uint8_t>(seed >> 5);               // the mode
+        tail[kTailBytes - 1] = static_cast<std::uint8_t>(seed >> 13); // the options
+    }
+    const std::size_t pageSize = LLVMFuzzerMutate(data + pageAt, parts.page.size(), maxSize - pageAt - kTailBytes);
+    std::memcpy(data + pageAt + pageSize, tail, kTailBytes);
+    return pageAt + pageSize + kTailBytes;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    FuzzedDataProvider input(data, size);
-    const auto options = input.ConsumeIntegral<std::uint8_t>();
-    const auto blockSize = input.ConsumeIntegralInRange<std::size_t>(0, 48);
-    const auto fcrSize = input.ConsumeIntegralInRange<std::size_t>(0, 48);
-    const auto bcrSize = input.ConsumeIntegralInRange<std::size_t>(0, 48);
-    // Taken after the sizes, so that an input kept from before the mode loses only its page's last byte.
-    const bool renderSafe = input.ConsumeBool();
-    const std::string block = input.ConsumeBytesAsString(blockSize);
-    const std::string fcr = input.ConsumeBytesAsString(fcrSize);
-    const std::string bcr = input.ConsumeBytesAsString(bcrSize);
-    const std::string page = input.ConsumeRemainingBytesAsString();
-    const bf::CHtmlFormatter& formatter = FormatterFor(block, fcr, bcr);
+    static FormatterCache formatters;
+    static PageBuffer pageBuffer;
+    static std::string result, whole;
 
-    const bool upper = options & 1, indent = options & 2;
+    const Parts parts = Cut(data, size);
+    const bf::CHtmlFormatter& formatter = formatters.For(parts.lists);
+    const std::string_view page = pageBuffer.Hold(parts.page);
+
+    const bool upper = parts.options & 1, indent = parts.options & 2;
     bf::CleanOptions clean = bf::CleanOptions::FromFlags(upper, indent);
-    clean.m_bRenderSafe = renderSafe;
-    const std::size_t chunk = kPieceBytes[(options >> 2) % std::size(kPieceBytes)];
-    const bf::ScanLanes lanes = kLanes[options >> 6];
+    clean.m_bRenderSafe = parts.renderSafe;
+    const std::size_t chunk = kPieceBytes[(parts.options >> 2) % std::size(kPieceBytes)];
+    const bf::ScanLanes lanes = kLanes[parts.options >> 6];
 
-    std::string result;
     const bool ok = formatter.FormatBytes(page, result, clean, chunk, lanes);
     const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, clean);
     Expect(model.has_value() == ok);
     if (!ok) {
         // What a refused page leaves is the blocks handed over before the refusal, and where the
         // pass hands a block over depends on its pieces: one result must begin the other.
-        std::string whole;
         Expect(!formatter.FormatBytes(page, whole, clean));
         Expect(whole.starts_with(result) || result.starts_with(whole));
         return 0;

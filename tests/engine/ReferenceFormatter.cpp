@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace bf::test {
 namespace {
@@ -128,29 +130,51 @@ public:
     {
         CloseGap(Neighbour::Edge);
         if (m_inName)
-            m_out += "<" + m_pending + m_tagName;
+            ((m_out += '<') += m_pending) += m_tagName;
     }
 
 private:
-    bool Block(std::string_view n) const
+    /// Which lists hold a tag's name as written.
+    struct Listing
     {
-        if (!n.empty() && n[0] == '/')
-            n.remove_prefix(1);
-        return m_lists.BlockTags().Contains(n, m_enc);
-    }
-    bool BlockOpen(std::string_view n) const
+        bool block = false; ///< the name less a leading "/": a closing tag's block is its opening tag's
+        bool fcr = false;
+        bool bcr = false;
+        bool verbatim = false;
+    };
+
+    /// The lists of `name`, each looked up with `CTagList::Contains`, once per name of the page:
+    /// a tag asks up to seven times, and a page's tags repeat their names.
+    Listing ListingOf(const std::string& name)
     {
-        return !(!n.empty() && n[0] == '/') && m_lists.BlockTags().Contains(n, m_enc);
-    }
-    bool BlockClose(std::string_view n) const
-    {
-        return !n.empty() && n[0] == '/' && m_lists.BlockTags().Contains(n.substr(1), m_enc);
+        for (const auto& [seen, listing] : m_listings) {
+            if (seen == name)
+                return listing;
+        }
+        std::string_view unslashed = name;
+        if (!unslashed.empty() && unslashed[0] == '/')
+            unslashed.remove_prefix(1);
+        Listing listing;
+        listing.block = m_lists.BlockTags().Contains(unslashed, m_enc);
+        listing.fcr = m_lists.FCrTags().Contains(name, m_enc);
+        listing.bcr = m_lists.BCrTags().Contains(name, m_enc);
+        listing.verbatim = m_lists.VerbatimTags().Contains(name, m_enc);
+        if (m_listings.size() < kRememberedNames)
+            m_listings.emplace_back(name, listing);
+        else
+            m_listings[m_nextForgotten++ % kRememberedNames] = {name, listing};
+        return listing;
     }
 
-    std::string Indentation() const
+    bool Block(const std::string& n) { return ListingOf(n).block; }
+    bool BlockOpen(const std::string& n) { return !(!n.empty() && n[0] == '/') && ListingOf(n).block; }
+    bool BlockClose(const std::string& n) { return !n.empty() && n[0] == '/' && ListingOf(n).block; }
+
+    std::string_view Indentation() const
     {
+        static const std::string tabs(static_cast<std::size_t>(kMaxIndentTabs), '\t');
         if (m_indent && m_depth > 0)
-            return std::string(static_cast<std::size_t>(std::min(m_depth, kMaxIndentTabs)), '\t');
+            return std::string_view(tabs).substr(0, static_cast<std::size_t>(std::min(m_depth, kMaxIndentTabs)));
         return {};
     }
 
@@ -224,7 +248,7 @@ private:
         else if (m_gapSource == 1)
             m_out += ' ';
         else if (m_gapSource == 2)
-            m_out += m_lineEnd + Indentation();
+            (m_out += m_lineEnd) += Indentation();
         m_gap.clear();
         m_gapBytes.clear();
         m_gapSource = 0;
@@ -304,8 +328,11 @@ private:
         const Attribute before = m_attribute;
         AttributeStep(b);
         const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (m_attribute == Attribute::Name)
-            m_attributeName = (before == Attribute::Name ? m_attributeName : std::string()) + lower(b);
+        if (m_attribute == Attribute::Name) {
+            if (before != Attribute::Name)
+                m_attributeName.clear();
+            m_attributeName += lower(b);
+        }
         if (m_attribute == Attribute::Quoted) {
             if (before != Attribute::Quoted)
                 m_attributeValue.clear();
@@ -390,15 +417,21 @@ private:
             m_out += s;
     }
 
-    /// The name as written: re-cased, but in the render-safe mode only the element's name.
-    std::string WrittenName() const
+    /// Writes "<" and the name as written: re-cased, but in the render-safe mode only the
+    /// element's name.
+    void WriteOpenedName()
     {
-        if (!m_safe)
-            return m_tagNameRecased;
-        if (m_markup != html::Markup::StartTag && m_markup != html::Markup::EndTag)
-            return m_tagName;
+        m_out += '<';
+        if (!m_safe) {
+            m_out += m_tagNameRecased;
+            return;
+        }
+        if (m_markup != html::Markup::StartTag && m_markup != html::Markup::EndTag) {
+            m_out += m_tagName;
+            return;
+        }
         const std::size_t n = std::min(m_tagName.size(), m_elementName.size() + (m_markup == html::Markup::EndTag));
-        return m_tagNameRecased.substr(0, n) + m_tagName.substr(n);
+        m_out.append(m_tagNameRecased, 0, n).append(m_tagName, n);
     }
 
     void CompleteName()
@@ -409,21 +442,20 @@ private:
             m_awaitedEndTag.clear();
             if (m_verbatimRaisedDepth)
                 --m_depth;
-            m_out += "<" + WrittenName();
+            WriteOpenedName();
         } else if (m_inVerbatim) {
-            CTagList awaited;
-            awaited.Append(m_awaitedEndTag);
-            if (awaited.Contains(m_tagName, m_enc)) {
+            // The awaited end tag as a list of its own: what its Contains compares.
+            if (TagNamesEqual(m_tagName, m_awaitedEndTag, m_enc)) {
                 m_inVerbatim = false;
                 m_awaitedEndTag.clear();
                 --m_depth;
                 Indent();
-                m_out += "<" + m_pending + m_tagNameRecased;
+                ((m_out += '<') += m_pending) += m_tagNameRecased;
             } else {
-                m_out += "<" + m_pending + m_tagName;
+                ((m_out += '<') += m_pending) += m_tagName;
             }
         } else {
-            if ((Block(m_tagName) || m_lists.FCrTags().Contains(m_tagName, m_enc)) && !m_atLineStart) {
+            if ((Block(m_tagName) || ListingOf(m_tagName).fcr) && !m_atLineStart) {
                 Gap(m_lineEnd);
                 m_needIndent = true;
             }
@@ -448,13 +480,13 @@ private:
                     // Text to the end of the page: no end tag ends it.
                     m_awaitedEndTag = m_elementName == "plaintext" ? std::string() : m_elementName;
                 }
-            } else if (m_lists.VerbatimTags().Contains(m_tagName, m_enc)) {
+            } else if (ListingOf(m_tagName).verbatim) {
                 m_inVerbatim = true;
                 m_awaitedEndTag = "/" + m_tagName;
             }
             if (m_tagName == "!" && !m_safe)
                 m_keepBlanks = true;
-            m_out += "<" + WrittenName();
+            WriteOpenedName();
         }
         m_pending.clear();
         m_suppressBlank = false;
@@ -541,11 +573,11 @@ private:
     {
         if (m_inName) {
             // No name character came between "<" and ">": both are kept.
-            m_out += "<" + m_pending;
+            (m_out += '<') += m_pending;
             m_pending.clear();
         }
         m_out += '>';
-        if (!m_inVerbatim && (Block(m_tagName) || m_lists.BCrTags().Contains(m_tagName, m_enc))) {
+        if (!m_inVerbatim && (Block(m_tagName) || ListingOf(m_tagName).bcr)) {
             m_needIndent = m_atLineStart = true;
             Gap(m_lineEnd);
         }
@@ -564,7 +596,10 @@ private:
         if (m_inName) {
             m_tagName += c;
             // Only a single-byte letter changes case; the bytes of a longer character never do.
-            m_tagNameRecased += c.size() == 1 ? std::string(1, Recased(c[0], m_upper)) : std::string(c);
+            if (c.size() == 1)
+                m_tagNameRecased += Recased(c[0], m_upper);
+            else
+                m_tagNameRecased += c;
         } else if (m_inVerbatim) {
             m_out += c;
         } else {
@@ -613,6 +648,10 @@ private:
     bool m_styledLayout = false;            ///< a style attribute has set the layout: no gap is free
     bool m_keptSpace = false;               ///< one has set how white space shows: every gap is copied
     std::string m_gapBytes;                 ///< the open gap's white space as the source has it
+
+    static constexpr std::size_t kRememberedNames = 32;
+    std::vector<std::pair<std::string, Listing>> m_listings; ///< of the names seen last
+    std::size_t m_nextForgotten = 0;
 
     std::string m_tagName;
     std::string m_tagNameRecased;
