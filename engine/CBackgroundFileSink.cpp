@@ -9,11 +9,12 @@
 
 namespace bf {
 
-CBackgroundFileSink::CBackgroundFileSink(int fd) : m_fd(fd), m_storage(new char[kBlocks * (kBlockBytes + kSlackBytes)])
+CBackgroundFileSink::CBackgroundFileSink(int fd)
+    : CResultSink(kBackgroundBlockBytes), m_fd(fd), m_storage(new char[kBlocks * (kBackgroundBlockBytes + kSlackBytes)])
 {
     m_queue.reserve(kBlocks);
     for (std::size_t i = 1; i < kBlocks; ++i)
-        m_free.push_back(m_storage.get() + i * (kBlockBytes + kSlackBytes));
+        m_free.push_back(m_storage.get() + i * (kBackgroundBlockBytes + kSlackBytes));
 }
 
 std::unique_ptr<CBackgroundFileSink> CBackgroundFileSink::Start(int fd)

@@ -34,6 +34,8 @@ public:
 private:
     /// Enough for the pass to go on while the thread writes two blocks.
     static constexpr std::size_t kBlocks = 4;
+    /// Twice a plain sink's block: the pass hands a block over, and wakes the thread, half as often.
+    static constexpr std::size_t kBackgroundBlockBytes = 2 * kBlockBytes;
 
     struct Job
     {

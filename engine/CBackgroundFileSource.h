@@ -19,6 +19,10 @@ namespace bf {
 class CBackgroundFileSource final : public CPageSource
 {
 public:
+    /// What the thread reads into one buffer: twice what a plain source reads, so that the pass
+    /// and the thread hand a buffer over, and wake each other, half as often.
+    static constexpr std::size_t kPieceBytes = 2 * kBufferBytes;
+
     /// Reads `size` bytes from `fd`. Null when no thread can be started.
     static std::unique_ptr<CBackgroundFileSource> Start(int fd, std::int64_t size);
 
