@@ -50,6 +50,7 @@ private:
 
     const int m_fd;
     std::unique_ptr<char[]> m_storage;
+    char* m_base; ///< the first block; each of them starts on a cache line
     mutable std::mutex m_mutex;
     std::condition_variable m_queued; ///< a block to write, or the end
     std::condition_variable m_freed;  ///< a block to fill again

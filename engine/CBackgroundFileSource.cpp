@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CBackgroundFileSource.h"
 
+#include "engine/CacheLine.h"
 #include "engine/StartThread.h"
 
 #include <algorithm>
@@ -10,11 +11,12 @@
 namespace bf {
 
 CBackgroundFileSource::CBackgroundFileSource(int fd, std::int64_t size)
-    : m_fd(fd), m_size(size), m_storage(new std::uint8_t[kBuffers * (kHeadroom + kPieceBytes)])
+    : m_fd(fd), m_size(size), m_storage(new std::uint8_t[kBuffers * (kHeadroom + kPieceBytes) + kCacheLineBytes - 1]),
+      m_base(CacheLineStart(m_storage.get()))
 {
     m_ready.reserve(kBuffers);
     for (std::size_t i = 0; i < kBuffers; ++i)
-        m_free.push_back(m_storage.get() + i * (kHeadroom + kPieceBytes) + kHeadroom);
+        m_free.push_back(m_base + i * (kHeadroom + kPieceBytes) + kHeadroom);
 }
 
 std::unique_ptr<CBackgroundFileSource> CBackgroundFileSource::Start(int fd, std::int64_t size)
