@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CBackgroundFileSink.h"
 
+#include "engine/CacheLine.h"
 #include "engine/StartThread.h"
 #include "support/PosixIo.h"
 
@@ -9,11 +10,15 @@
 
 namespace bf {
 
-CBackgroundFileSink::CBackgroundFileSink(int fd) : m_fd(fd), m_storage(new char[kBlocks * (kBlockBytes + kSlackBytes)])
+CBackgroundFileSink::CBackgroundFileSink(int fd)
+    : CResultSink(kBackgroundBlockBytes), m_fd(fd),
+      m_storage(new char[kBlocks * (kBackgroundBlockBytes + kSlackBytes) + kCacheLineBytes - 1]),
+      m_base(CacheLineStart(m_storage.get()))
 {
+    static_assert((kBackgroundBlockBytes + kSlackBytes) % kCacheLineBytes == 0, "every block starts on a cache line");
     m_queue.reserve(kBlocks);
     for (std::size_t i = 1; i < kBlocks; ++i)
-        m_free.push_back(m_storage.get() + i * (kBlockBytes + kSlackBytes));
+        m_free.push_back(m_base + i * (kBackgroundBlockBytes + kSlackBytes));
 }
 
 std::unique_ptr<CBackgroundFileSink> CBackgroundFileSink::Start(int fd)
@@ -30,7 +35,7 @@ CBackgroundFileSink::~CBackgroundFileSink()
 
 char* CBackgroundFileSink::First()
 {
-    return m_storage.get();
+    return m_base;
 }
 
 char* CBackgroundFileSink::Next(char* block, std::size_t size)

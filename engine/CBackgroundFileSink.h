@@ -34,6 +34,8 @@ public:
 private:
     /// Enough for the pass to go on while the thread writes two blocks.
     static constexpr std::size_t kBlocks = 4;
+    /// Twice a plain sink's block: the pass hands a block over, and wakes the thread, half as often.
+    static constexpr std::size_t kBackgroundBlockBytes = 2 * kBlockBytes;
 
     struct Job
     {
@@ -48,6 +50,7 @@ private:
 
     const int m_fd;
     std::unique_ptr<char[]> m_storage;
+    char* m_base; ///< the first block; each of them starts on a cache line
     mutable std::mutex m_mutex;
     std::condition_variable m_queued; ///< a block to write, or the end
     std::condition_variable m_freed;  ///< a block to fill again

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CBackgroundFileSource.h"
 
+#include "engine/CacheLine.h"
 #include "engine/StartThread.h"
 
 #include <algorithm>
@@ -10,11 +11,12 @@
 namespace bf {
 
 CBackgroundFileSource::CBackgroundFileSource(int fd, std::int64_t size)
-    : m_fd(fd), m_size(size), m_storage(new std::uint8_t[kBuffers * (kHeadroom + kBufferBytes)])
+    : m_fd(fd), m_size(size), m_storage(new std::uint8_t[kBuffers * (kHeadroom + kPieceBytes) + kCacheLineBytes - 1]),
+      m_base(CacheLineStart(m_storage.get()))
 {
     m_ready.reserve(kBuffers);
     for (std::size_t i = 0; i < kBuffers; ++i)
-        m_free.push_back(m_storage.get() + i * (kHeadroom + kBufferBytes) + kHeadroom);
+        m_free.push_back(m_base + i * (kHeadroom + kPieceBytes) + kHeadroom);
 }
 
 std::unique_ptr<CBackgroundFileSource> CBackgroundFileSource::Start(int fd, std::int64_t size)
@@ -85,9 +87,9 @@ void CBackgroundFileSource::Run()
         lock.unlock();
         std::size_t got = 0;
         int error = 0;
-        while (got < kBufferBytes && left > 0) {
+        while (got < kPieceBytes && left > 0) {
             const std::size_t want =
-                static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(kBufferBytes - got)));
+                static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(kPieceBytes - got)));
             const long n = CFileSource::ReadFile(m_fd, data + got, want);
             if (n <= 0) {
                 error = n == 0 ? ENODATA : errno; // ENODATA: the page is shorter than its size said

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/CPageSource.h"
+#include "engine/CacheLine.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -19,12 +20,16 @@ namespace bf {
 class CBackgroundFileSource final : public CPageSource
 {
 public:
+    /// What the thread reads into one buffer: twice what a plain source reads, so that the pass
+    /// and the thread hand a buffer over, and wake each other, half as often.
+    static constexpr std::size_t kPieceBytes = 2 * kBufferBytes;
+
     /// Reads `size` bytes from `fd`. Null when no thread can be started.
     static std::unique_ptr<CBackgroundFileSource> Start(int fd, std::int64_t size);
 
     ~CBackgroundFileSource() override;
 
-    std::uint8_t* First() override { return m_storage.get() + kHeadroom; }
+    std::uint8_t* First() override { return m_base + kHeadroom; }
     /// Every buffer but the first comes full, or with the rest of the page: `upTo` is not needed.
     std::uint8_t* Refill(std::uint8_t* buffer, std::size_t keep, std::size_t& filled, std::int64_t& remaining,
                          std::size_t upTo) override;
@@ -32,7 +37,8 @@ public:
 private:
     static constexpr std::size_t kBuffers = 3;
     /// Room in front of each buffer for the bytes kept from the one before: a cut-off character.
-    static constexpr std::size_t kHeadroom = 16;
+    /// A cache line's worth, so that every buffer starts on a line.
+    static constexpr std::size_t kHeadroom = kCacheLineBytes;
 
     /// A buffer as the thread filled it, and what ended the reading there (an errno value, or 0).
     struct Piece
@@ -48,6 +54,7 @@ private:
     const int m_fd;
     const std::int64_t m_size;
     std::unique_ptr<std::uint8_t[]> m_storage;
+    std::uint8_t* m_base; ///< the buffers' storage from its first cache line on
     std::mutex m_mutex;
     std::condition_variable m_filled; ///< a piece is ready
     std::condition_variable m_freed;  ///< a buffer may be filled again, or the end

@@ -42,11 +42,11 @@ std::string ReadThrough(CPageSource& source, std::int64_t size, std::size_t kept
 class PageSourceTest : public testing::Test
 {
 protected:
-    /// A page of a few buffers whose bytes all differ from their neighbours'.
+    /// A page of a few background buffers whose bytes all differ from their neighbours'.
     std::string Page() const
     {
         std::string page;
-        for (std::size_t i = 0; page.size() < 3 * CPageSource::kBufferBytes + 1234; ++i)
+        for (std::size_t i = 0; page.size() < 3 * CBackgroundFileSource::kPieceBytes + 1234; ++i)
             page += std::to_string(i * 7919) + ",";
         return page;
     }
