@@ -1008,9 +1008,12 @@ private:
     const PageEncoding m_enc;
 };
 
-/// The rules of lanes `V` over [p, end), as RenderSafeFor's.
+/// The rules of lanes `V` over [p, end), as RenderSafeFor's. Every member of the rules is inlined
+/// here: a member left out of line would take the rules' address, and a byte written through the
+/// output pointer could then be any of their members, which would be loaded again after each one.
 template <class V>
-const std::uint8_t* RunSafeRules(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
+[[gnu::flatten]] const std::uint8_t* RunSafeRules(FormatState& s, const std::uint8_t* p, const std::uint8_t* end,
+                                                  bool last)
 {
     SafeRules<V> rules(s, s.block + s.used);
     bool failed = false;
