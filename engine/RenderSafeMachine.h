@@ -33,6 +33,9 @@ public:
 
     char* Out() const { return m_o; }
 
+    /// Hands the values back to the state, for the next piece of the page.
+    void Save() { static_cast<RenderSafeValues&>(m_s.safe) = m_r; }
+
     const std::uint8_t* Run(const std::uint8_t* p, const std::uint8_t* end, bool last, bool& failed)
     {
         while (p < end) {
@@ -75,7 +78,7 @@ public:
         CloseGap(SafeNeighbour::Edge);
         if (m_r.inName) {
             Write("<");
-            Write(m_r.tagName);
+            Write(m_s.safe.tagName);
         }
     }
 
@@ -103,7 +106,7 @@ private:
     /// have already written, or text after text.
     const std::uint8_t* TextPlainRun(const std::uint8_t* p, const std::uint8_t* end)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         if (!r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen)) {
             // The mode notes them. A CR here is a line feed, or goes before one, as the browser
             // reads it: either way the gap holds a line feed.
@@ -123,7 +126,7 @@ private:
     /// declaration. Returns where the rules must look at characters one by one again.
     const std::uint8_t* PlainRun(const std::uint8_t* p, const std::uint8_t* end)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         if (!r.inTag && r.inVerbatim)
             return CopyUntil<VerbatimStops>(p, end);
         if (r.inTag && !r.inName && r.attribute == SafeAttribute::Quoted) {
@@ -142,7 +145,7 @@ private:
             return TextPlainRun(p, end);
         if (r.inName && !r.suppressBlank && IsElement(r.markup) && r.attribute == SafeAttribute::TagName) {
             const std::uint8_t* const q = Find<NameStops>(p, end);
-            r.tagName.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
+            m_s.safe.tagName.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
             return q;
         }
         if (!r.inName && !IsElement(r.markup) && r.markup != SafeMarkup::Text && r.markupEnds) {
@@ -287,7 +290,7 @@ private:
         const std::uint8_t* const close = Find<QuotedStops>(value, end);
         if (close == end || *close != equals[1])
             return p;
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         // "style" is all that is told apart: a longer name stays longer than it.
         r.attributeName.Clear();
         for (const std::uint8_t* b = p; b < equals && r.attributeName.Size() < AttributeNameStart::kBytes; ++b)
@@ -687,7 +690,7 @@ private:
 
     void ClearValue()
     {
-        m_r.valueTail.clear();
+        m_s.safe.valueTail.clear();
         m_r.valueLayout = m_r.valueSpace = false;
     }
 
@@ -702,13 +705,13 @@ private:
             return;
         // The kept bytes and the new ones, in a buffer of the call's own: the state keeps no more
         // than the tail, whatever the run.
-        std::string window = m_r.valueTail;
+        std::string window = m_s.safe.valueTail;
         for (; p < q; ++p)
             window.push_back(AsciiLower(*p));
         const auto has = [&](std::string_view word) { return window.find(word) != std::string::npos; };
         m_r.valueLayout = m_r.valueLayout || has("display") || has("float") || has("position");
         m_r.valueSpace = m_r.valueSpace || has("white-space");
-        m_r.valueTail.assign(window, window.size() > kTailBytes ? window.size() - kTailBytes : 0);
+        m_s.safe.valueTail.assign(window, window.size() > kTailBytes ? window.size() - kTailBytes : 0);
     }
 
     /// A style attribute that lays elements out otherwise than the browser's own style sheet
@@ -831,7 +834,7 @@ private:
             --open;
     }
 
-    void CompleteName() { CompleteName(m_r.tagName, false); }
+    void CompleteName() { CompleteName(m_s.safe.tagName, false); }
 
     /// The default rules' tag name `name` is complete: the tag's line break and indentation, the
     /// gap before it, and "<" with the name are written. `fromPage` for an element's name in the
@@ -839,7 +842,7 @@ private:
     /// from its start that can be read: a short one is loaded once for its lookup and its copy.
     void CompleteName(std::string_view name, bool fromPage)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         // A short name from the page is loaded once, for its lookup and its copy.
         const bool loaded = fromPage && name.size() <= ShortName::kMaxBytes;
         static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
@@ -876,7 +879,7 @@ private:
             }
         }
         WriteName(name, raw, loaded);
-        r.tagName.clear();
+        m_s.safe.tagName.clear();
         r.suppressBlank = r.inName = r.needIndent = r.atLineStart = false;
     }
 
@@ -890,7 +893,7 @@ private:
 
     void LineFeed()
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         if (r.inVerbatim) {
             // The rest of a verbatim element's start tag, as it is.
             WriteLineEnd();
@@ -908,7 +911,7 @@ private:
 
     void Blank(std::uint8_t c)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         if (r.inVerbatim) {
             Write(&c, 1);
         } else if (!r.suppressBlank) {
@@ -932,10 +935,10 @@ private:
     /// The same for a "<" that begins `markup`, of the element `elementName` if it is one.
     void TagStart(SafeMarkup markup, const ShortName& elementName)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         r.textSeen = false;
         r.inTag = r.suppressBlank = r.inName = true;
-        r.tagName.clear();
+        m_s.safe.tagName.clear();
         r.traits = 0;
         r.markup = markup;
         r.elementName = elementName;
@@ -954,7 +957,7 @@ private:
 
     [[gnu::always_inline]] void TagEnd()
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         if (r.inName) {
             // No name character came between "<" and ">": both are kept.
             Write("<");
@@ -975,10 +978,10 @@ private:
 
     void Other(const std::uint8_t* c, std::size_t n)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         r.suppressBlank = false;
         if (r.inName) {
-            r.tagName.append(reinterpret_cast<const char*>(c), n);
+            m_s.safe.tagName.append(reinterpret_cast<const char*>(c), n);
             return;
         }
         if (r.inVerbatim) {
@@ -1001,7 +1004,8 @@ private:
     }
 
     FormatState& m_s;
-    RenderSafeState& m_r;
+    /// The rules' values, theirs alone while they run: no byte written can be one of them.
+    RenderSafeValues m_r;
     char* m_o;
     char* m_blockEnd; ///< the end of the sink's block, before its slack
     const std::string_view m_lineEnd;
@@ -1018,6 +1022,7 @@ template <class V>
     SafeRules<V> rules(s, s.block + s.used);
     bool failed = false;
     p = rules.Run(p, end, last, failed);
+    rules.Save();
     s.used = static_cast<std::size_t>(rules.Out() - s.block);
     return failed || s.sink.Failed() ? nullptr : p;
 }

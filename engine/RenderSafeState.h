@@ -67,11 +67,12 @@ struct AttributeNameStart
     std::uint8_t size = 0;
 };
 
-/// The render-safe mode's state between two pieces of a page (RenderSafeRules.h). Bounded
-/// whatever the page: the gap holds at most what the rules write between two things (line
-/// ends, a blank and the indentation), names are kept only as far as the browser's elements
-/// are told apart, and the counters are numbers.
-struct RenderSafeState
+/// The render-safe mode's state between two pieces of a page (RenderSafeRules.h), but for its
+/// strings. Bounded whatever the page: the gap holds at most what the rules write between two
+/// things (line ends, a blank and the indentation), names are kept only as far as the browser's
+/// elements are told apart, and the counters are numbers. Plain values: the rules copy it in for
+/// a run and back after it, so that it is theirs alone while they write.
+struct RenderSafeValues
 {
     /// Names longer than this are no element the mode knows.
     static constexpr std::size_t kElementNameBytes = 12;
@@ -85,7 +86,6 @@ struct RenderSafeState
     bool atLineStart = true;
     bool needIndent = true;
     std::int64_t depth = 0;
-    std::string tagName;     ///< the name collected so far, as the page has it
     std::uint8_t traits = 0; ///< TagTrait set of the open tag, once its name is complete
 
     // The gap since the last thing written.
@@ -108,7 +108,6 @@ struct RenderSafeState
     SafeAttribute attribute = SafeAttribute::Opening;
     char quote = '"';
     AttributeNameStart attributeName; ///< in small letters
-    std::string valueTail;            ///< the attribute value's last bytes, in small letters
     bool valueLayout = false;         ///< the value names display, float or position
     bool valueSpace = false;          ///< the value names white-space
 
@@ -120,6 +119,13 @@ struct RenderSafeState
     std::int64_t openTables = 0;      ///< table start tags not yet matched by end tags
     bool styledLayout = false;        ///< a style attribute set the layout: no gap is free
     bool keptSpace = false;           ///< one set how white space shows: every gap is copied
+};
+
+/// The render-safe mode's state between two pieces of a page: its values and its strings.
+struct RenderSafeState : RenderSafeValues
+{
+    std::string tagName;   ///< the name collected so far, as the page has it
+    std::string valueTail; ///< the attribute value's last bytes, in small letters
 };
 
 } // namespace bf
