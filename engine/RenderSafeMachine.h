@@ -137,8 +137,7 @@ private:
         }
         if (r.inTag && !r.inName && IsElement(r.markup) && r.attribute == SafeAttribute::Name) {
             const std::uint8_t* const q = CopyUntil<AttributeNameStops>(p, end);
-            for (const std::uint8_t* b = p; b < q && r.attributeName.Size() < AttributeNameStart::kBytes; ++b)
-                r.attributeName.Add(AsciiLower(*b));
+            r.attributeName.Add(p, q);
             return q;
         }
         if (!r.inTag)
@@ -293,8 +292,7 @@ private:
         RenderSafeValues& r = m_r;
         // "style" is all that is told apart: a longer name stays longer than it.
         r.attributeName.Clear();
-        for (const std::uint8_t* b = p; b < equals && r.attributeName.Size() < AttributeNameStart::kBytes; ++b)
-            r.attributeName.Add(AsciiLower(*b));
+        r.attributeName.Add(p, equals);
         r.quote = static_cast<char>(*close);
         ClearValue();
         if (IsStyle())

@@ -53,7 +53,6 @@ struct AttributeNameStart
 {
     static constexpr std::size_t kBytes = 6;
 
-    std::size_t Size() const { return size; }
     void Clear() { size = 0; }
     /// Adds `c` while the start is not full.
     void Add(char c)
@@ -61,7 +60,22 @@ struct AttributeNameStart
         if (size < kBytes)
             bytes[size++] = c;
     }
-    bool IsStyle() const { return size == 5 && std::memcmp(bytes.data(), "style", 5) == 0; }
+    /// Adds the bytes [p, q) of the name, in small letters. Once the name is longer than "style"
+    /// the start is only marked full: no byte of it is looked at again.
+    void Add(const std::uint8_t* p, const std::uint8_t* q)
+    {
+        if (size + static_cast<std::size_t>(q - p) > 5) {
+            size = kBytes;
+            return;
+        }
+        for (; p < q; ++p)
+            bytes[size++] = static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+    }
+    /// Compared byte by byte: the first byte tells most names apart, without a call.
+    bool IsStyle() const
+    {
+        return size == 5 && bytes[0] == 's' && bytes[1] == 't' && bytes[2] == 'y' && bytes[3] == 'l' && bytes[4] == 'e';
+    }
 
     std::array<char, kBytes> bytes{};
     std::uint8_t size = 0;
