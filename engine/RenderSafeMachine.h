@@ -670,7 +670,7 @@ private:
             if (before != SafeAttribute::Name)
                 m_r.attributeName.Clear();
             // "style" is all that is told apart: a longer name stays longer than it.
-            m_r.attributeName.Add(AsciiLower(b));
+            m_r.attributeName.Add(static_cast<char>(b));
         }
         if (m_r.attribute == SafeAttribute::Quoted) {
             if (before != SafeAttribute::Quoted)

@@ -47,38 +47,30 @@ enum class SafeAttribute : std::uint8_t
     SelfClosing,
 };
 
-/// The first bytes of an attribute's name, as many as tell "style" from a longer name: held in
-/// place, as every attribute of every tag sets them.
+/// How far an attribute's name matches "style", in either case, the only name the mode tells
+/// apart: held in place, as every attribute of every tag sets it. Most names differ from it in
+/// their first byte, after which none of their bytes is looked at.
 struct AttributeNameStart
 {
-    static constexpr std::size_t kBytes = 6;
-
-    void Clear() { size = 0; }
-    /// Adds `c` while the start is not full.
+    void Clear() { matched = 0; }
     void Add(char c)
     {
-        if (size < kBytes)
-            bytes[size++] = c;
+        // Setting bit 5 makes a capital its small letter, and no other byte one of them.
+        if (matched < kNoMatch)
+            matched = (c | 0x20) == kStyle[matched] ? matched + 1 : kNoMatch;
     }
-    /// Adds the bytes [p, q) of the name, in small letters. Once the name is longer than "style"
-    /// the start is only marked full: no byte of it is looked at again.
+    /// Adds the bytes [p, q) of the name.
     void Add(const std::uint8_t* p, const std::uint8_t* q)
     {
-        if (size + static_cast<std::size_t>(q - p) > 5) {
-            size = kBytes;
-            return;
-        }
-        for (; p < q; ++p)
-            bytes[size++] = static_cast<char>(*p >= 'A' && *p <= 'Z' ? *p - 'A' + 'a' : *p);
+        for (; p < q && matched < kNoMatch; ++p)
+            Add(static_cast<char>(*p));
     }
-    /// Compared byte by byte: the first byte tells most names apart, without a call.
-    bool IsStyle() const
-    {
-        return size == 5 && bytes[0] == 's' && bytes[1] == 't' && bytes[2] == 'y' && bytes[3] == 'l' && bytes[4] == 'e';
-    }
+    bool IsStyle() const { return matched == 5; }
 
-    std::array<char, kBytes> bytes{};
-    std::uint8_t size = 0;
+    /// Its last byte ends the match: no byte with bit 5 set is 0.
+    static constexpr char kStyle[] = "style";
+    static constexpr std::uint8_t kNoMatch = sizeof kStyle;
+    std::uint8_t matched = 0; ///< bytes of "style" matched so far; kNoMatch once it cannot be it
 };
 
 /// The render-safe mode's state between two pieces of a page (RenderSafeRules.h), but for its
@@ -121,9 +113,9 @@ struct RenderSafeValues
     std::uint32_t lastBytes = 0;   ///< the page's last three bytes, the latest lowest
     SafeAttribute attribute = SafeAttribute::Opening;
     char quote = '"';
-    AttributeNameStart attributeName; ///< in small letters
-    bool valueLayout = false;         ///< the value names display, float or position
-    bool valueSpace = false;          ///< the value names white-space
+    AttributeNameStart attributeName;
+    bool valueLayout = false; ///< the value names display, float or position
+    bool valueSpace = false;  ///< the value names white-space
 
     // What stays open.
     ShortName awaitedEndTag; ///< inside verbatim content: the element name that ends it (size 0: none)
