@@ -473,7 +473,11 @@ private:
     {
         constexpr std::size_t kStored = 64;
         if (n <= kStored && Room() >= kStored && static_cast<std::size_t>(end - p) >= kStored) {
-            std::memcpy(m_o, p, kStored);
+            // In two halves, the second only where it is wanted: the compiler makes a copy of
+            // 64 bytes a string instruction, slower than either.
+            std::memcpy(m_o, p, kStored / 2);
+            if (n > kStored / 2)
+                std::memcpy(m_o + kStored / 2, p + kStored / 2, kStored / 2);
             m_o += n;
             return;
         }
