@@ -838,6 +838,14 @@ private:
 
     void CompleteName() { CompleteName(m_s.safe.tagName, false); }
 
+    /// Most tags' names are taken from the page, not collected: their tag has no name to clear,
+    /// and clearing it would store a byte that may be any of the state's.
+    void ClearTagName()
+    {
+        if (!m_s.safe.tagName.empty())
+            m_s.safe.tagName.clear();
+    }
+
     /// The default rules' tag name `name` is complete: the tag's line break and indentation, the
     /// gap before it, and "<" with the name are written. `fromPage` for an element's name in the
     /// page, with no byte in it that ends an element name as the browser reads it, and 16 bytes
@@ -881,7 +889,7 @@ private:
             }
         }
         WriteName(name, raw, loaded);
-        m_s.safe.tagName.clear();
+        ClearTagName();
         r.suppressBlank = r.inName = r.needIndent = r.atLineStart = false;
     }
 
@@ -940,7 +948,7 @@ private:
         RenderSafeValues& r = m_r;
         r.textSeen = false;
         r.inTag = r.suppressBlank = r.inName = true;
-        m_s.safe.tagName.clear();
+        ClearTagName();
         r.traits = 0;
         r.markup = markup;
         r.elementName = elementName;
