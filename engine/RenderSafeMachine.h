@@ -33,6 +33,9 @@ public:
 
     char* Out() const { return m_o; }
 
+    /// Hands the values back to the state, for the next piece of the page.
+    void Save() { static_cast<RenderSafeValues&>(m_s.safe) = m_r; }
+
     const std::uint8_t* Run(const std::uint8_t* p, const std::uint8_t* end, bool last, bool& failed)
     {
         while (p < end) {
@@ -75,7 +78,7 @@ public:
         CloseGap(SafeNeighbour::Edge);
         if (m_r.inName) {
             Write("<");
-            Write(m_r.tagName);
+            Write(m_s.safe.tagName);
         }
     }
 
@@ -103,7 +106,7 @@ private:
     /// have already written, or text after text.
     const std::uint8_t* TextPlainRun(const std::uint8_t* p, const std::uint8_t* end)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         if (!r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen)) {
             // The mode notes them. A CR here is a line feed, or goes before one, as the browser
             // reads it: either way the gap holds a line feed.
@@ -123,7 +126,7 @@ private:
     /// declaration. Returns where the rules must look at characters one by one again.
     const std::uint8_t* PlainRun(const std::uint8_t* p, const std::uint8_t* end)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         if (!r.inTag && r.inVerbatim)
             return CopyUntil<VerbatimStops>(p, end);
         if (r.inTag && !r.inName && r.attribute == SafeAttribute::Quoted) {
@@ -134,15 +137,14 @@ private:
         }
         if (r.inTag && !r.inName && IsElement(r.markup) && r.attribute == SafeAttribute::Name) {
             const std::uint8_t* const q = CopyUntil<AttributeNameStops>(p, end);
-            for (const std::uint8_t* b = p; b < q && r.attributeName.Size() < AttributeNameStart::kBytes; ++b)
-                r.attributeName.Add(AsciiLower(*b));
+            r.attributeName.Add(p, q);
             return q;
         }
         if (!r.inTag)
             return TextPlainRun(p, end);
         if (r.inName && !r.suppressBlank && IsElement(r.markup) && r.attribute == SafeAttribute::TagName) {
             const std::uint8_t* const q = Find<NameStops>(p, end);
-            r.tagName.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
+            m_s.safe.tagName.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
             return q;
         }
         if (!r.inName && !IsElement(r.markup) && r.markup != SafeMarkup::Text && r.markupEnds) {
@@ -287,11 +289,10 @@ private:
         const std::uint8_t* const close = Find<QuotedStops>(value, end);
         if (close == end || *close != equals[1])
             return p;
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         // "style" is all that is told apart: a longer name stays longer than it.
         r.attributeName.Clear();
-        for (const std::uint8_t* b = p; b < equals && r.attributeName.Size() < AttributeNameStart::kBytes; ++b)
-            r.attributeName.Add(AsciiLower(*b));
+        r.attributeName.Add(p, equals);
         r.quote = static_cast<char>(*close);
         ClearValue();
         if (IsStyle())
@@ -472,7 +473,11 @@ private:
     {
         constexpr std::size_t kStored = 64;
         if (n <= kStored && Room() >= kStored && static_cast<std::size_t>(end - p) >= kStored) {
-            std::memcpy(m_o, p, kStored);
+            // In two halves, the second only where it is wanted: the compiler makes a copy of
+            // 64 bytes a string instruction, slower than either.
+            std::memcpy(m_o, p, kStored / 2);
+            if (n > kStored / 2)
+                std::memcpy(m_o + kStored / 2, p + kStored / 2, kStored / 2);
             m_o += n;
             return;
         }
@@ -669,7 +674,7 @@ private:
             if (before != SafeAttribute::Name)
                 m_r.attributeName.Clear();
             // "style" is all that is told apart: a longer name stays longer than it.
-            m_r.attributeName.Add(AsciiLower(b));
+            m_r.attributeName.Add(static_cast<char>(b));
         }
         if (m_r.attribute == SafeAttribute::Quoted) {
             if (before != SafeAttribute::Quoted)
@@ -687,7 +692,7 @@ private:
 
     void ClearValue()
     {
-        m_r.valueTail.clear();
+        m_s.safe.valueTail.clear();
         m_r.valueLayout = m_r.valueSpace = false;
     }
 
@@ -702,13 +707,13 @@ private:
             return;
         // The kept bytes and the new ones, in a buffer of the call's own: the state keeps no more
         // than the tail, whatever the run.
-        std::string window = m_r.valueTail;
+        std::string window = m_s.safe.valueTail;
         for (; p < q; ++p)
             window.push_back(AsciiLower(*p));
         const auto has = [&](std::string_view word) { return window.find(word) != std::string::npos; };
         m_r.valueLayout = m_r.valueLayout || has("display") || has("float") || has("position");
         m_r.valueSpace = m_r.valueSpace || has("white-space");
-        m_r.valueTail.assign(window, window.size() > kTailBytes ? window.size() - kTailBytes : 0);
+        m_s.safe.valueTail.assign(window, window.size() > kTailBytes ? window.size() - kTailBytes : 0);
     }
 
     /// A style attribute that lays elements out otherwise than the browser's own style sheet
@@ -831,7 +836,15 @@ private:
             --open;
     }
 
-    void CompleteName() { CompleteName(m_r.tagName, false); }
+    void CompleteName() { CompleteName(m_s.safe.tagName, false); }
+
+    /// Most tags' names are taken from the page, not collected: their tag has no name to clear,
+    /// and clearing it would store a byte that may be any of the state's.
+    void ClearTagName()
+    {
+        if (!m_s.safe.tagName.empty())
+            m_s.safe.tagName.clear();
+    }
 
     /// The default rules' tag name `name` is complete: the tag's line break and indentation, the
     /// gap before it, and "<" with the name are written. `fromPage` for an element's name in the
@@ -839,7 +852,7 @@ private:
     /// from its start that can be read: a short one is loaded once for its lookup and its copy.
     void CompleteName(std::string_view name, bool fromPage)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         // A short name from the page is loaded once, for its lookup and its copy.
         const bool loaded = fromPage && name.size() <= ShortName::kMaxBytes;
         static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
@@ -876,7 +889,7 @@ private:
             }
         }
         WriteName(name, raw, loaded);
-        r.tagName.clear();
+        ClearTagName();
         r.suppressBlank = r.inName = r.needIndent = r.atLineStart = false;
     }
 
@@ -890,7 +903,7 @@ private:
 
     void LineFeed()
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         if (r.inVerbatim) {
             // The rest of a verbatim element's start tag, as it is.
             WriteLineEnd();
@@ -908,7 +921,7 @@ private:
 
     void Blank(std::uint8_t c)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         if (r.inVerbatim) {
             Write(&c, 1);
         } else if (!r.suppressBlank) {
@@ -932,10 +945,10 @@ private:
     /// The same for a "<" that begins `markup`, of the element `elementName` if it is one.
     void TagStart(SafeMarkup markup, const ShortName& elementName)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         r.textSeen = false;
         r.inTag = r.suppressBlank = r.inName = true;
-        r.tagName.clear();
+        ClearTagName();
         r.traits = 0;
         r.markup = markup;
         r.elementName = elementName;
@@ -954,7 +967,7 @@ private:
 
     [[gnu::always_inline]] void TagEnd()
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         if (r.inName) {
             // No name character came between "<" and ">": both are kept.
             Write("<");
@@ -975,10 +988,10 @@ private:
 
     void Other(const std::uint8_t* c, std::size_t n)
     {
-        RenderSafeState& r = m_r;
+        RenderSafeValues& r = m_r;
         r.suppressBlank = false;
         if (r.inName) {
-            r.tagName.append(reinterpret_cast<const char*>(c), n);
+            m_s.safe.tagName.append(reinterpret_cast<const char*>(c), n);
             return;
         }
         if (r.inVerbatim) {
@@ -1001,20 +1014,25 @@ private:
     }
 
     FormatState& m_s;
-    RenderSafeState& m_r;
+    /// The rules' values, theirs alone while they run: no byte written can be one of them.
+    RenderSafeValues m_r;
     char* m_o;
     char* m_blockEnd; ///< the end of the sink's block, before its slack
     const std::string_view m_lineEnd;
     const PageEncoding m_enc;
 };
 
-/// The rules of lanes `V` over [p, end), as RenderSafeFor's.
+/// The rules of lanes `V` over [p, end), as RenderSafeFor's. Every member of the rules is inlined
+/// here: a member left out of line would take the rules' address, and a byte written through the
+/// output pointer could then be any of their members, which would be loaded again after each one.
 template <class V>
-const std::uint8_t* RunSafeRules(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
+[[gnu::flatten]] const std::uint8_t* RunSafeRules(FormatState& s, const std::uint8_t* p, const std::uint8_t* end,
+                                                  bool last)
 {
     SafeRules<V> rules(s, s.block + s.used);
     bool failed = false;
     p = rules.Run(p, end, last, failed);
+    rules.Save();
     s.used = static_cast<std::size_t>(rules.Out() - s.block);
     return failed || s.sink.Failed() ? nullptr : p;
 }

@@ -10,6 +10,7 @@ char* FinishRenderSafe(FormatState& s, char* o)
     // What is left open takes no scanner.
     safe::SafeRules<lanes::ScalarLanes> rules(s, o);
     rules.End();
+    rules.Save();
     return rules.Out();
 }
 

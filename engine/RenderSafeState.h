@@ -47,31 +47,38 @@ enum class SafeAttribute : std::uint8_t
     SelfClosing,
 };
 
-/// The first bytes of an attribute's name, as many as tell "style" from a longer name: held in
-/// place, as every attribute of every tag sets them.
+/// How far an attribute's name matches "style", in either case, the only name the mode tells
+/// apart: held in place, as every attribute of every tag sets it. Most names differ from it in
+/// their first byte, after which none of their bytes is looked at.
 struct AttributeNameStart
 {
-    static constexpr std::size_t kBytes = 6;
-
-    std::size_t Size() const { return size; }
-    void Clear() { size = 0; }
-    /// Adds `c` while the start is not full.
+    void Clear() { matched = 0; }
     void Add(char c)
     {
-        if (size < kBytes)
-            bytes[size++] = c;
+        // Setting bit 5 makes a capital its small letter, and no other byte one of them.
+        if (matched < kNoMatch)
+            matched = (c | 0x20) == kStyle[matched] ? matched + 1 : kNoMatch;
     }
-    bool IsStyle() const { return size == 5 && std::memcmp(bytes.data(), "style", 5) == 0; }
+    /// Adds the bytes [p, q) of the name.
+    void Add(const std::uint8_t* p, const std::uint8_t* q)
+    {
+        for (; p < q && matched < kNoMatch; ++p)
+            Add(static_cast<char>(*p));
+    }
+    bool IsStyle() const { return matched == 5; }
 
-    std::array<char, kBytes> bytes{};
-    std::uint8_t size = 0;
+    /// Its last byte ends the match: no byte with bit 5 set is 0.
+    static constexpr char kStyle[] = "style";
+    static constexpr std::uint8_t kNoMatch = sizeof kStyle;
+    std::uint8_t matched = 0; ///< bytes of "style" matched so far; kNoMatch once it cannot be it
 };
 
-/// The render-safe mode's state between two pieces of a page (RenderSafeRules.h). Bounded
-/// whatever the page: the gap holds at most what the rules write between two things (line
-/// ends, a blank and the indentation), names are kept only as far as the browser's elements
-/// are told apart, and the counters are numbers.
-struct RenderSafeState
+/// The render-safe mode's state between two pieces of a page (RenderSafeRules.h), but for its
+/// strings. Bounded whatever the page: the gap holds at most what the rules write between two
+/// things (line ends, a blank and the indentation), names are kept only as far as the browser's
+/// elements are told apart, and the counters are numbers. Plain values: the rules copy it in for
+/// a run and back after it, so that it is theirs alone while they write.
+struct RenderSafeValues
 {
     /// Names longer than this are no element the mode knows.
     static constexpr std::size_t kElementNameBytes = 12;
@@ -85,7 +92,6 @@ struct RenderSafeState
     bool atLineStart = true;
     bool needIndent = true;
     std::int64_t depth = 0;
-    std::string tagName;     ///< the name collected so far, as the page has it
     std::uint8_t traits = 0; ///< TagTrait set of the open tag, once its name is complete
 
     // The gap since the last thing written.
@@ -107,10 +113,9 @@ struct RenderSafeState
     std::uint32_t lastBytes = 0;   ///< the page's last three bytes, the latest lowest
     SafeAttribute attribute = SafeAttribute::Opening;
     char quote = '"';
-    AttributeNameStart attributeName; ///< in small letters
-    std::string valueTail;            ///< the attribute value's last bytes, in small letters
-    bool valueLayout = false;         ///< the value names display, float or position
-    bool valueSpace = false;          ///< the value names white-space
+    AttributeNameStart attributeName;
+    bool valueLayout = false; ///< the value names display, float or position
+    bool valueSpace = false;  ///< the value names white-space
 
     // What stays open.
     ShortName awaitedEndTag; ///< inside verbatim content: the element name that ends it (size 0: none)
@@ -120,6 +125,13 @@ struct RenderSafeState
     std::int64_t openTables = 0;      ///< table start tags not yet matched by end tags
     bool styledLayout = false;        ///< a style attribute set the layout: no gap is free
     bool keptSpace = false;           ///< one set how white space shows: every gap is copied
+};
+
+/// The render-safe mode's state between two pieces of a page: its values and its strings.
+struct RenderSafeState : RenderSafeValues
+{
+    std::string tagName;   ///< the name collected so far, as the page has it
+    std::string valueTail; ///< the attribute value's last bytes, in small letters
 };
 
 } // namespace bf

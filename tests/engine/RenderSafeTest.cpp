@@ -107,6 +107,16 @@ TEST(RenderSafeTest, WhiteSpaceBesideBlocksFollowsTheLists)
              "<span style=white-space:pre>a  \t b</span>  <div>c</div>",
              "<span style=white-space:pre>a  \t b</span>  <div>c</div>"},
             {"closed, it frees them again", "<b>x</b><div>y</div>", "<b>x</b>\n<div>\n\ty\n</div>\n"},
+            {"a style's name in capitals is a style", "<div STYLE=\"display: block\">a</div>\n<div>b</div>",
+             "<div STYLE=\"display: block\">a</div>\n<div>b</div>"},
+            {"and in mixed case, unquoted", "<div StYlE=display:block>a</div>\n<div>b</div>",
+             "<div StYlE=display:block>a</div>\n<div>b</div>"},
+            {"a longer name is no style", "<div styles=\"display: block\">a</div>\n<div>b</div>",
+             "<div styles=\"display: block\">\n\ta\n</div>\n<div>\n\tb\n</div>\n"},
+            {"nor a shorter one", "<div styl=\"display: block\">a</div>\n<div>b</div>",
+             "<div styl=\"display: block\">\n\ta\n</div>\n<div>\n\tb\n</div>\n"},
+            {"nor one that ends in it", "<div xstyle=display:block>a</div>\n<div>b</div>",
+             "<div xstyle=display:block>\n\ta\n</div>\n<div>\n\tb\n</div>\n"},
             {"nor its end", "<b>x</b>  \n", "<b>x</b>"},
         });
 }
