@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/ByteScanner.h"
+#include "engine/CharRunCopy.h"
 #include "engine/FormatMachines.h"
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
@@ -487,32 +488,11 @@ private:
         return false;
     }
 
-    /// Copies the run from `p` of characters outside `Stops` (see Scanner::CopyRun); under the
-    /// two-byte rules a trail byte may look like anything, so those characters are stepped over
-    /// whole.
+    /// Copies the run from `p` of the page's characters outside `Stops` (see CopyCharRun).
     template <class Stops, bool Squeeze>
     [[gnu::always_inline]] const std::uint8_t* CopyChars(const std::uint8_t* p, bool& blank)
     {
-        if constexpr (!TwoByte)
-            return Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, RunLimit(), false, blank);
-        p = Scan::template CopyTwoByteRun<Stops, Squeeze>(p, m_end, m_o, RunLimit(), Enc == PageEncoding::ShiftJis,
-                                                          blank);
-        for (;;) {
-            p = Scan::template CopyRun<Stops, Squeeze>(p, m_end, m_o, RunLimit(), true, blank);
-            const std::uint8_t* const from = p;
-            while (p < m_end && *p >= 0x80 && RunLimit() - m_o >= 2) {
-                const std::size_t n = CharLengthAt(p, m_end, Enc);
-                if (n == 0)
-                    break;
-                m_o[0] = static_cast<char>(p[0]); // n is 1 or 2
-                m_o[1] = static_cast<char>(p[n - 1]);
-                m_o += n;
-                p += n;
-            }
-            if (p == from)
-                return p;
-            blank = false;
-        }
+        return scan::CopyCharRun<V, Stops, Squeeze>(p, m_end, m_o, RunLimit(), Enc, blank);
     }
 
     // ---- Output ----
