@@ -3,15 +3,6 @@
 
 namespace bf {
 
-namespace {
-
-bool IsAsciiLetter(std::uint8_t b)
-{
-    return static_cast<std::uint8_t>((b | 0x20) - 'a') < 26;
-}
-
-} // namespace
-
 std::size_t CharLengthAtEnd(const std::uint8_t* p, const std::uint8_t* end, PageEncoding enc)
 {
     const std::size_t n = CharLengthAt(p, end, enc);
@@ -41,8 +32,12 @@ void ForEachSingleByte(std::uint8_t* p, std::uint8_t* end, PageEncoding enc, F s
 
 void RecaseTagName(std::string& text, bool upper, PageEncoding enc)
 {
-    auto* p = reinterpret_cast<std::uint8_t*>(text.data());
-    auto* const end = p + text.size();
+    RecaseTagName(reinterpret_cast<std::uint8_t*>(text.data()), text.size(), upper, enc);
+}
+
+void RecaseTagName(std::uint8_t* p, std::size_t size, bool upper, PageEncoding enc)
+{
+    std::uint8_t* const end = p + size;
     const auto recase = [upper](std::uint8_t& b) {
         if (IsAsciiLetter(b))
             b = upper ? (b & ~0x20) : (b | 0x20);

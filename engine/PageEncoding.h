@@ -28,9 +28,17 @@ inline std::size_t CharLengthAt(const std::uint8_t* p, const std::uint8_t* end, 
 /// leaves its lead byte standing alone; for the two-byte rules 0 means the trail byte is missing.
 std::size_t CharLengthAtEnd(const std::uint8_t* p, const std::uint8_t* end, PageEncoding enc);
 
+/// An ASCII letter, of either case.
+constexpr bool IsAsciiLetter(std::uint8_t b)
+{
+    return static_cast<std::uint8_t>((b | 0x20) - 'a') < 26;
+}
+
 /// Turns the single-byte letters of `text` (read as characters of `enc`) to capitals or small
 /// letters; bytes of multi-byte characters never change.
 void RecaseTagName(std::string& text, bool upper, PageEncoding enc);
+/// The same over the `size` bytes at `p`.
+void RecaseTagName(std::uint8_t* p, std::size_t size, bool upper, PageEncoding enc);
 
 /// `text` with its single-byte letters in capitals: two texts are equal without regard to case
 /// exactly when their folded forms are equal byte for byte.

@@ -3,6 +3,7 @@
 // elements and of what a "<" begins (RenderSafeRules.cpp).
 #pragma once
 
+#include "engine/PageEncoding.h"
 #include "engine/RenderSafeState.h"
 #include "engine/ShortName.h"
 
@@ -18,11 +19,6 @@ namespace bf::safe {
 constexpr bool IsHtmlSpace(std::uint8_t c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
-}
-
-constexpr bool IsAsciiLetter(std::uint8_t c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 constexpr char AsciiLower(std::uint8_t c)

@@ -813,17 +813,7 @@ private:
         std::size_t n = m_r.markup == SafeMarkup::EndTag ? 1 : 0;
         while (n < size && !IsHtmlSpace(bytes[n]) && bytes[n] != '/' && bytes[n] != '>')
             ++n;
-        // Only the two-byte encodings have trail bytes that read as letters; in UTF-8 every byte
-        // of a longer character is 0x80 up.
-        const bool upper = m_s.upperCaseTags;
-        for (std::size_t i = 0; i < n;) {
-            const std::size_t len = m_enc == PageEncoding::Utf8
-                                        ? 1
-                                        : std::max<std::size_t>(1, CharLengthAt(bytes + i, bytes + size, m_enc));
-            if (len == 1 && IsAsciiLetter(bytes[i]))
-                bytes[i] = static_cast<std::uint8_t>(upper ? bytes[i] & ~0x20 : bytes[i] | 0x20);
-            i += len;
-        }
+        RecaseTagName(bytes, n, m_s.upperCaseTags, m_enc);
     }
 
     void Count(ElementKind kind, std::int64_t& open) const
