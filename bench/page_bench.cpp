@@ -202,13 +202,22 @@ Command ParseCommand(const std::vector<std::string>& args)
     return command;
 }
 
+/// Sets the three tag-list texts, as one value or, in an older engine, as three.
+template <typename Formatter>
+void SetTagLists(Formatter& formatter, const std::string& block, const std::string& fcr, const std::string& bcr)
+{
+    if constexpr (requires { formatter.SetTagLists(block, fcr, bcr); })
+        formatter.SetTagLists(block, fcr, bcr);
+    else
+        formatter.SetTagLists({block, fcr, bcr});
+}
+
 int TimePages(const Command& command)
 {
     bf::CHtmlFormatter formatter;
     const std::string suffix = "_" + std::to_string(command.level) + ".txt";
-    formatter.SetTagLists({ReadWholeFile(command.data + "/BlockTags" + suffix),
-                           ReadWholeFile(command.data + "/FCrTags" + suffix),
-                           ReadWholeFile(command.data + "/BCrTags" + suffix)});
+    SetTagLists(formatter, ReadWholeFile(command.data + "/BlockTags" + suffix),
+                ReadWholeFile(command.data + "/FCrTags" + suffix), ReadWholeFile(command.data + "/BCrTags" + suffix));
     const std::string out = command.scratch + "/page-bench-" + std::to_string(::getpid()) + ".html";
     Times measured;
     int failed = 0;
