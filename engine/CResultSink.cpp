@@ -22,7 +22,7 @@ bool CStringSink::Last(char* block, std::size_t size)
 }
 
 CCallbackSink::CCallbackSink(Take take, std::size_t blockBytes)
-    : CResultSink(blockBytes), m_take(std::move(take)), m_block(new char[blockBytes + kSlackBytes])
+    : CResultSink(blockBytes), m_take(std::move(take)), m_block(blockBytes + kSlackBytes)
 {}
 
 char* CCallbackSink::Next(char* block, std::size_t size)
