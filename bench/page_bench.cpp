@@ -41,6 +41,8 @@ constexpr char kUsage[] =
     "  --data DIR       the folder of the tag-list files (default: the program's own folder)\n"
     "  --level N        the tag lists of level N (0 to 2, default 0)\n"
     "  --upper          tag names in capitals (default small letters)\n"
+    "  --in-memory      time the pass alone, over the page held in memory (FormatBytes), to tell\n"
+    "                   what the pass costs from what reading and writing the files add\n"
     "  --scratch DIR    where the result is written (default /dev/shm, else TMPDIR or /tmp)\n"
     "  --compare BASE TIMES\n"
     "                   prints, per set and for all, the whole time of TIMES against BASE, the\n"
@@ -130,6 +132,7 @@ struct Command
     int runs = 5;
     int level = 0;
     bool upper = false;
+    bool inMemory = false;
     std::string times, data = ProgramFolder(), scratch = DefaultScratch();
     std::string compareBase, compareTimes;
     std::size_t slowest = 12;
@@ -160,6 +163,8 @@ Command ParseCommand(const std::vector<std::string>& args)
             return command;
         } else if (options && arg == "--upper") {
             command.upper = true;
+        } else if (options && arg == "--in-memory") {
+            command.inMemory = true;
         } else if (options && arg == "--compare") {
             if (i + 2 >= args.size())
                 command.error = "--compare takes two files of times";
@@ -212,6 +217,16 @@ void SetTagLists(Formatter& formatter, const std::string& block, const std::stri
         formatter.SetTagLists({block, fcr, bcr});
 }
 
+/// Cleans `page` in memory into `result`, as an older engine takes the options too.
+template <typename Formatter>
+bool FormatBytes(const Formatter& formatter, const std::string& page, std::string& result, bool upper)
+{
+    if constexpr (requires { formatter.FormatBytes(page, result, upper, true); })
+        return formatter.FormatBytes(page, result, upper, true);
+    else
+        return formatter.FormatBytes(page, result, {upper, false});
+}
+
 int TimePages(const Command& command)
 {
     bf::CHtmlFormatter formatter;
@@ -220,14 +235,21 @@ int TimePages(const Command& command)
                 ReadWholeFile(command.data + "/FCrTags" + suffix), ReadWholeFile(command.data + "/BCrTags" + suffix));
     const std::string out = command.scratch + "/page-bench-" + std::to_string(::getpid()) + ".html";
     Times measured;
+    std::string result; // in memory: its room is kept from page to page, as a caller would keep it
     int failed = 0;
     for (const auto& [set, pages] : command.sets) {
         double seconds = 0, bytes = 0;
         for (const std::string& page : pages) {
             std::int64_t before = 0, after = 0;
             bool ok = true;
+            const std::string held = command.inMemory ? ReadWholeFile(page) : std::string();
             const double best = bf::bench::BestSeconds(command.runs, [&] {
-                ok = formatter.Reformat(page.c_str(), out.c_str(), &before, &after, command.upper, true) && ok;
+                if (command.inMemory) {
+                    ok = FormatBytes(formatter, held, result, command.upper) && ok;
+                    before = static_cast<std::int64_t>(held.size());
+                } else {
+                    ok = formatter.Reformat(page.c_str(), out.c_str(), &before, &after, command.upper, true) && ok;
+                }
             });
             if (!ok) {
                 std::fprintf(stderr, "page_bench: cannot clean %s\n", page.c_str());
