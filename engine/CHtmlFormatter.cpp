@@ -258,14 +258,16 @@ bool CHtmlFormatter::Clean(int src, std::int64_t sourceSize, int dst, std::int64
         source = std::make_unique<CFileSource>(src);
     if (!sink)
         sink = std::make_unique<CFileSink>(dst);
-    bool ok = RunPass(m_index, *source, sourceSize, options, *sink, 0);
+    CCountingSink counted(*sink);
+    bool ok = RunPass(m_index, *source, sourceSize, options, counted, 0);
     int error = errno; // what went wrong first, for the caller's message
     // No more reads or writes: the threads, if any, have ended.
     source.reset();
     sink.reset();
-    // Whatever the file held past the new result goes now; a file that held no more has nothing
-    // past it (a new result file, or one as long as the result: a page cleaned again).
-    const off_t written = ok ? ::lseek(dst, 0, SEEK_CUR) : -1;
+    // A file written from its start ends where the count does; a caller's, where its offset is now.
+    // Whatever it held past the new result goes now; a file that held no more has nothing past it
+    // (a new result file, or one as long as the result: a page cleaned again).
+    const off_t written = !ok ? -1 : heldBytes >= 0 ? counted.Bytes() : ::lseek(dst, 0, SEEK_CUR);
     if (ok && (written < 0 || ((heldBytes < 0 || heldBytes > written) && ::ftruncate(dst, written) != 0))) {
         ok = false;
         error = errno;

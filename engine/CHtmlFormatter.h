@@ -87,7 +87,8 @@ private:
     /// status in `*status` where asked. -1 on failure.
     static int OpenSource(const char* sourcePath, std::int64_t* sourceSize, struct stat* status = nullptr);
     /// The pass from `src` into `dst`; `dst` is cut where the result ends, unless it is known to
-    /// have held no more than that: `heldBytes` is its size before the pass, -1 when not known.
+    /// have held no more than that. `heldBytes` is its size before the pass when it was opened
+    /// at its start for the pass; -1 for a caller's file, written from its current offset.
     bool Clean(int src, std::int64_t sourceSize, int dst, std::int64_t* resultSize, const CleanOptions& options,
                std::int64_t heldBytes = -1) const;
 

@@ -40,6 +40,18 @@ bool CCallbackSink::Last(char* block, std::size_t size)
     return m_error == 0;
 }
 
+char* CCountingSink::Next(char* block, std::size_t size)
+{
+    m_nBytes += static_cast<std::int64_t>(size);
+    return m_sink.Next(block, size);
+}
+
+bool CCountingSink::Last(char* block, std::size_t size)
+{
+    m_nBytes += static_cast<std::int64_t>(size);
+    return m_sink.Last(block, size);
+}
+
 CFileSink::CFileSink(int fd) : CCallbackSink([fd](std::string_view block) { return WriteAll(fd, block); }) {}
 
 } // namespace bf

@@ -83,6 +83,24 @@ private:
     int m_error = 0;
 };
 
+/// Hands each block on to another sink as it is, counting the bytes.
+class CCountingSink final : public CResultSink
+{
+public:
+    explicit CCountingSink(CResultSink& sink) : CResultSink(sink.BlockBytes()), m_sink(sink) {}
+
+    char* First() override { return m_sink.First(); }
+    char* Next(char* block, std::size_t size) override;
+    bool Last(char* block, std::size_t size) override;
+    bool Failed() const override { return m_sink.Failed(); }
+    int Error() const override { return m_sink.Error(); }
+    std::int64_t Bytes() const { return m_nBytes; }
+
+private:
+    CResultSink& m_sink;
+    std::int64_t m_nBytes = 0;
+};
+
 /// Writes the result to a file, block by block, on the calling thread.
 class CFileSink final : public CCallbackSink
 {

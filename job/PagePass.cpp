@@ -234,16 +234,4 @@ long CStreamSource::ReadFully(std::uint8_t* to, std::size_t size)
     return static_cast<long>(done);
 }
 
-char* CCountingSink::Next(char* block, std::size_t size)
-{
-    m_nBytes += static_cast<std::int64_t>(size);
-    return m_sink.Next(block, size);
-}
-
-bool CCountingSink::Last(char* block, std::size_t size)
-{
-    m_nBytes += static_cast<std::int64_t>(size);
-    return m_sink.Last(block, size);
-}
-
 } // namespace bf
