@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -123,6 +124,19 @@ TEST_F(PassBufferTest, AThreadKeepsAtMostWhatOnePassHolds)
         EXPECT_EQ(CPassBuffer::KeptByThisThread(), CPassBuffer::kMostKept);
         EXPECT_EQ(CPassBuffer::Live(), live + CPassBuffer::kMostKept);
     });
+}
+
+// The pass reads and writes them with wide loads and stores.
+TEST(PassBufferAlignmentTest, EveryBufferStartsOnACacheLine)
+{
+    for (const std::size_t bytes : {std::size_t{1}, CPageSource::kBufferBytes, CPassBuffer::kBytes,
+                                    CPassBuffer::kBytes + 1, 3 * CPassBuffer::kBytes}) {
+        std::vector<CPassBuffer> held; // several at once: none is the one let go just before
+        for (int i = 0; i < 3; ++i) {
+            held.emplace_back(bytes);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(held.back().Bytes()) % kCacheLineBytes, 0u) << bytes;
+        }
+    }
 }
 
 TEST_F(PassBufferTest, AThreadThatEndsLeavesNoBufferBehind)
