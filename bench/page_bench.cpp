@@ -47,7 +47,7 @@ constexpr char kUsage[] =
     "  --compare BASE TIMES\n"
     "                   prints, per set and for all, the whole time of TIMES against BASE, the\n"
     "                   spread of the per-page ratios, and the pages that lost the most\n"
-    "  --slowest K      how many of those pages (default 12)\n"
+    "  --slowest K      how many of those pages (default 12; 0: none)\n"
     "  -h, --help       show this help and exit\n"
     "  --               the arguments after it are files or folders, even when they begin with a dash\n";
 
@@ -173,9 +173,11 @@ Command ParseCommand(const std::vector<std::string>& args)
                 command.compareTimes = args[++i];
             }
         } else if (options && (arg == "--runs" || arg == "--level" || arg == "--slowest")) {
-            const long high = arg == "--level" ? 2 : 1000000;
-            if (!hasValue || !ParseCount(args[++i], arg == "--level" ? 0 : 1, high, n))
-                command.error = arg + " takes a whole number from " + (arg == "--level" ? "0 to 2" : "1 up");
+            // No run can be timed zero times; a comparison may list no page.
+            const long low = arg == "--runs" ? 1 : 0, high = arg == "--level" ? 2 : 1000000;
+            if (!hasValue || !ParseCount(args[++i], low, high, n))
+                command.error =
+                    arg + " takes a whole number from " + std::to_string(low) + (arg == "--level" ? " to 2" : " up");
             else if (arg == "--runs")
                 command.runs = static_cast<int>(n);
             else if (arg == "--level")
