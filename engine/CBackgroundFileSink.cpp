@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CBackgroundFileSink.h"
 
-#include "engine/CacheLine.h"
 #include "engine/StartThread.h"
 #include "support/PosixIo.h"
 
@@ -10,15 +9,14 @@
 
 namespace bf {
 
-CBackgroundFileSink::CBackgroundFileSink(int fd)
-    : CResultSink(kBackgroundBlockBytes), m_fd(fd),
-      m_storage(new char[kBlocks * (kBackgroundBlockBytes + kSlackBytes) + kCacheLineBytes - 1]),
-      m_base(CacheLineStart(m_storage.get()))
+CBackgroundFileSink::CBackgroundFileSink(int fd) : CResultSink(kBackgroundBlockBytes), m_fd(fd)
 {
-    static_assert((kBackgroundBlockBytes + kSlackBytes) % kCacheLineBytes == 0, "every block starts on a cache line");
+    static_assert(kBackgroundBlockBytes + kSlackBytes <= CPassBuffer::kBytes, "a block fits in a pass buffer");
     m_queue.reserve(kBlocks);
+    for (CPassBuffer& block : m_blocks)
+        block = CPassBuffer(kBackgroundBlockBytes + kSlackBytes);
     for (std::size_t i = 1; i < kBlocks; ++i)
-        m_free.push_back(m_base + i * (kBackgroundBlockBytes + kSlackBytes));
+        m_free.push_back(m_blocks[i].Chars());
 }
 
 std::unique_ptr<CBackgroundFileSink> CBackgroundFileSink::Start(int fd)
@@ -35,7 +33,7 @@ CBackgroundFileSink::~CBackgroundFileSink()
 
 char* CBackgroundFileSink::First()
 {
-    return m_base;
+    return m_blocks.front().Chars();
 }
 
 char* CBackgroundFileSink::Next(char* block, std::size_t size)

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/CPassBuffer.h"
 #include "engine/CResultSink.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -49,8 +51,8 @@ private:
     void Stop(bool drop);
 
     const int m_fd;
-    std::unique_ptr<char[]> m_storage;
-    char* m_base; ///< the first block; each of them starts on a cache line
+    /// Kept by the pass's thread for its next page.
+    std::array<CPassBuffer, kBlocks> m_blocks;
     mutable std::mutex m_mutex;
     std::condition_variable m_queued; ///< a block to write, or the end
     std::condition_variable m_freed;  ///< a block to fill again

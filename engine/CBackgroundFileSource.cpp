@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "engine/CBackgroundFileSource.h"
 
-#include "engine/CacheLine.h"
 #include "engine/StartThread.h"
 
 #include <algorithm>
@@ -10,13 +9,14 @@
 
 namespace bf {
 
-CBackgroundFileSource::CBackgroundFileSource(int fd, std::int64_t size)
-    : m_fd(fd), m_size(size), m_storage(new std::uint8_t[kBuffers * (kHeadroom + kPieceBytes) + kCacheLineBytes - 1]),
-      m_base(CacheLineStart(m_storage.get()))
+CBackgroundFileSource::CBackgroundFileSource(int fd, std::int64_t size) : m_fd(fd), m_size(size)
 {
+    static_assert(kHeadroom + kPieceBytes <= CPassBuffer::kBytes, "a piece and its headroom fit in a pass buffer");
     m_ready.reserve(kBuffers);
-    for (std::size_t i = 0; i < kBuffers; ++i)
-        m_free.push_back(m_base + i * (kHeadroom + kPieceBytes) + kHeadroom);
+    for (CPassBuffer& buffer : m_buffers) {
+        buffer = CPassBuffer(kHeadroom + kPieceBytes);
+        m_free.push_back(buffer.Bytes() + kHeadroom);
+    }
 }
 
 std::unique_ptr<CBackgroundFileSource> CBackgroundFileSource::Start(int fd, std::int64_t size)

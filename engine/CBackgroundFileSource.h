@@ -2,8 +2,10 @@
 #pragma once
 
 #include "engine/CPageSource.h"
+#include "engine/CPassBuffer.h"
 #include "engine/CacheLine.h"
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +31,7 @@ public:
 
     ~CBackgroundFileSource() override;
 
-    std::uint8_t* First() override { return m_base + kHeadroom; }
+    std::uint8_t* First() override { return m_buffers.front().Bytes() + kHeadroom; }
     /// Every buffer but the first comes full, or with the rest of the page: `upTo` is not needed.
     std::uint8_t* Refill(std::uint8_t* buffer, std::size_t keep, std::size_t& filled, std::int64_t& remaining,
                          std::size_t upTo) override;
@@ -53,8 +55,8 @@ private:
 
     const int m_fd;
     const std::int64_t m_size;
-    std::unique_ptr<std::uint8_t[]> m_storage;
-    std::uint8_t* m_base; ///< the buffers' storage from its first cache line on
+    /// Each with its headroom in front; kept by the pass's thread for its next page.
+    std::array<CPassBuffer, kBuffers> m_buffers;
     std::mutex m_mutex;
     std::condition_variable m_filled; ///< a piece is ready
     std::condition_variable m_freed;  ///< a buffer may be filled again, or the end

@@ -82,7 +82,8 @@ bool RunPass(const CTagIndex& index, CPageSource& source, std::int64_t size, con
     return pass.Finish();
 }
 
-bool OpenResult(const char* resultPath, const struct stat& sourceStatus, int& fd)
+/// Opens the result for writing; `heldBytes` gets what it holds already.
+bool OpenResult(const char* resultPath, const struct stat& sourceStatus, int& fd, std::int64_t& heldBytes)
 {
     // The result must prove to be a regular file other than the source itself. O_NONBLOCK keeps
     // a FIFO in its place from blocking the open. Not emptied here: the new result is written
@@ -97,8 +98,10 @@ bool OpenResult(const char* resultPath, const struct stat& sourceStatus, int& fd
         error = errno;
     else if (!S_ISREG(st.st_mode) || (st.st_dev == sourceStatus.st_dev && st.st_ino == sourceStatus.st_ino))
         error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    if (error == 0)
+    if (error == 0) {
+        heldBytes = st.st_size;
         return true;
+    }
     ::close(fd);
     fd = -1;
     errno = error;
@@ -179,18 +182,19 @@ bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, st
 bool CHtmlFormatter::Reformat(const char* sourcePath, const char* resultPath, std::int64_t* sourceSize,
                               std::int64_t* resultSize, const CleanOptions& options) const
 {
-    const int src = OpenSource(sourcePath, sourceSize);
+    struct stat sourceStatus;
+    const int src = OpenSource(sourcePath, sourceSize, &sourceStatus);
     if (src < 0)
         return false;
-    struct stat sourceStatus;
     int dst = -1;
-    if (::fstat(src, &sourceStatus) != 0 || !OpenResult(resultPath, sourceStatus, dst)) {
+    std::int64_t heldBytes = -1;
+    if (!OpenResult(resultPath, sourceStatus, dst, heldBytes)) {
         const int error = errno;
         ::close(src);
         errno = error;
         return false;
     }
-    bool ok = Clean(src, sourceStatus.st_size, dst, resultSize, options);
+    bool ok = Clean(src, sourceStatus.st_size, dst, resultSize, options, heldBytes);
     int error = errno;
     ::close(src);
     // A result that did not reach the disk whole (a failed close included) must not look complete.
@@ -218,7 +222,7 @@ bool CHtmlFormatter::ReformatInto(const char* sourcePath, int resultFd, std::int
     return ok;
 }
 
-int CHtmlFormatter::OpenSource(const char* sourcePath, std::int64_t* sourceSize)
+int CHtmlFormatter::OpenSource(const char* sourcePath, std::int64_t* sourceSize, struct stat* status)
 {
     const int src = ::open(sourcePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (src < 0)
@@ -235,11 +239,13 @@ int CHtmlFormatter::OpenSource(const char* sourcePath, std::int64_t* sourceSize)
         return -1;
     }
     *sourceSize = sourceStatus.st_size;
+    if (status)
+        *status = sourceStatus;
     return src;
 }
 
 bool CHtmlFormatter::Clean(int src, std::int64_t sourceSize, int dst, std::int64_t* resultSize,
-                           const CleanOptions& options) const
+                           const CleanOptions& options, std::int64_t heldBytes) const
 {
     // A large page is read, and its result written, on threads of their own while the pass goes on.
     std::unique_ptr<CPageSource> source;
@@ -252,14 +258,17 @@ bool CHtmlFormatter::Clean(int src, std::int64_t sourceSize, int dst, std::int64
         source = std::make_unique<CFileSource>(src);
     if (!sink)
         sink = std::make_unique<CFileSink>(dst);
-    bool ok = RunPass(m_index, *source, sourceSize, options, *sink, 0);
+    CCountingSink counted(*sink);
+    bool ok = RunPass(m_index, *source, sourceSize, options, counted, 0);
     int error = errno; // what went wrong first, for the caller's message
     // No more reads or writes: the threads, if any, have ended.
     source.reset();
     sink.reset();
-    // Whatever the file held past the new result goes now.
-    const off_t written = ok ? ::lseek(dst, 0, SEEK_CUR) : -1;
-    if (ok && (written < 0 || ::ftruncate(dst, written) != 0)) {
+    // A file written from its start ends where the count does; a caller's, where its offset is now.
+    // Whatever it held past the new result goes now; a file that held no more has nothing past it
+    // (a new result file, or one as long as the result: a page cleaned again).
+    const off_t written = !ok ? -1 : heldBytes >= 0 ? counted.Bytes() : ::lseek(dst, 0, SEEK_CUR);
+    if (ok && (written < 0 || ((heldBytes < 0 || heldBytes > written) && ::ftruncate(dst, written) != 0))) {
         ok = false;
         error = errno;
     }

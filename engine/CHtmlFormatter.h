@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 namespace bf {
 
 class CPageSource;
@@ -81,10 +83,14 @@ public:
     const CTagList& VerbatimTags() const { return m_verbatimTags; }
 
 private:
-    /// The source opened for reading, proven a regular file; its size in `*sourceSize`. -1 on failure.
-    static int OpenSource(const char* sourcePath, std::int64_t* sourceSize);
-    /// The pass from `src` into `dst`; `dst` is cut where the result ends.
-    bool Clean(int src, std::int64_t sourceSize, int dst, std::int64_t* resultSize, const CleanOptions& options) const;
+    /// The source opened for reading, proven a regular file; its size in `*sourceSize`, and its
+    /// status in `*status` where asked. -1 on failure.
+    static int OpenSource(const char* sourcePath, std::int64_t* sourceSize, struct stat* status = nullptr);
+    /// The pass from `src` into `dst`; `dst` is cut where the result ends, unless it is known to
+    /// have held no more than that. `heldBytes` is its size before the pass when it was opened
+    /// at its start for the pass; -1 for a caller's file, written from its current offset.
+    bool Clean(int src, std::int64_t sourceSize, int dst, std::int64_t* resultSize, const CleanOptions& options,
+               std::int64_t heldBytes = -1) const;
 
     CTagList m_blockTags;
     CTagList m_fcrTags;

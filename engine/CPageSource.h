@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/CPassBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 namespace bf {
@@ -32,7 +33,7 @@ public:
 class CReadSource : public CPageSource
 {
 public:
-    std::uint8_t* First() override { return m_buffer.get(); }
+    std::uint8_t* First() override { return m_buffer.Bytes(); }
     std::uint8_t* Refill(std::uint8_t* buffer, std::size_t keep, std::size_t& filled, std::int64_t& remaining,
                          std::size_t upTo) override;
 
@@ -41,8 +42,8 @@ protected:
     virtual long Read(std::uint8_t* to, std::size_t size) = 0;
 
 private:
-    // Not value-initialised: clearing it per page would cost more than a small page does.
-    std::unique_ptr<std::uint8_t[]> m_buffer{new std::uint8_t[kBufferBytes]};
+    // Not cleared: clearing it per page would cost more than a small page does.
+    CPassBuffer m_buffer{kBufferBytes};
 };
 
 class CFileSource final : public CReadSource

@@ -22,7 +22,7 @@ bool CStringSink::Last(char* block, std::size_t size)
 }
 
 CCallbackSink::CCallbackSink(Take take, std::size_t blockBytes)
-    : CResultSink(blockBytes), m_take(std::move(take)), m_block(new char[blockBytes + kSlackBytes])
+    : CResultSink(blockBytes), m_take(std::move(take)), m_block(blockBytes + kSlackBytes)
 {}
 
 char* CCallbackSink::Next(char* block, std::size_t size)
@@ -38,6 +38,18 @@ bool CCallbackSink::Last(char* block, std::size_t size)
     if (m_error != 0)
         errno = m_error;
     return m_error == 0;
+}
+
+char* CCountingSink::Next(char* block, std::size_t size)
+{
+    m_nBytes += static_cast<std::int64_t>(size);
+    return m_sink.Next(block, size);
+}
+
+bool CCountingSink::Last(char* block, std::size_t size)
+{
+    m_nBytes += static_cast<std::int64_t>(size);
+    return m_sink.Last(block, size);
 }
 
 CFileSink::CFileSink(int fd) : CCallbackSink([fd](std::string_view block) { return WriteAll(fd, block); }) {}

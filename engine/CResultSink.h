@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "engine/CPassBuffer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,10 +49,10 @@ class CStringSink final : public CResultSink
 {
 public:
     explicit CStringSink(std::string& result, std::size_t blockBytes = kBlockBytes)
-        : CResultSink(blockBytes), m_result(result), m_block(new char[blockBytes + kSlackBytes])
+        : CResultSink(blockBytes), m_result(result), m_block(blockBytes + kSlackBytes)
     {}
 
-    char* First() override { return m_block.get(); }
+    char* First() override { return m_block.Chars(); }
     char* Next(char* block, std::size_t size) override;
     bool Last(char* block, std::size_t size) override;
     bool Failed() const override { return false; }
@@ -59,7 +60,7 @@ public:
 
 private:
     std::string& m_result;
-    std::unique_ptr<char[]> m_block;
+    CPassBuffer m_block;
 };
 
 /// Hands every block of a result to a function; a false answer (errno set) fails the sink.
@@ -70,7 +71,7 @@ public:
 
     explicit CCallbackSink(Take take, std::size_t blockBytes = kBlockBytes);
 
-    char* First() override { return m_block.get(); }
+    char* First() override { return m_block.Chars(); }
     char* Next(char* block, std::size_t size) override;
     bool Last(char* block, std::size_t size) override;
     bool Failed() const override { return m_error != 0; }
@@ -78,8 +79,26 @@ public:
 
 private:
     Take m_take;
-    std::unique_ptr<char[]> m_block;
+    CPassBuffer m_block;
     int m_error = 0;
+};
+
+/// Hands each block on to another sink as it is, counting the bytes.
+class CCountingSink final : public CResultSink
+{
+public:
+    explicit CCountingSink(CResultSink& sink) : CResultSink(sink.BlockBytes()), m_sink(sink) {}
+
+    char* First() override { return m_sink.First(); }
+    char* Next(char* block, std::size_t size) override;
+    bool Last(char* block, std::size_t size) override;
+    bool Failed() const override { return m_sink.Failed(); }
+    int Error() const override { return m_sink.Error(); }
+    std::int64_t Bytes() const { return m_nBytes; }
+
+private:
+    CResultSink& m_sink;
+    std::int64_t m_nBytes = 0;
 };
 
 /// Writes the result to a file, block by block, on the calling thread.

@@ -18,17 +18,24 @@ bool Holds(std::string_view text, std::string_view word)
     return text.find(word) != std::string_view::npos;
 }
 
-/// Holds(AsciiUpper(text), word) for a word in capitals, without the copy: most pieces hold no
-/// "CHARSET", and a page's first hundred lines would each be copied.
+/// Holds(AsciiUpper(text), word) for a word in capitals that starts with a letter, without the
+/// copy: most pieces hold no "CHARSET", and a page's first hundred lines would each be copied.
+/// Only where the word's first letter stands, in either case, is the rest compared: those places
+/// are found a block of bytes at a time, where comparing at every byte costs a small page more
+/// than the rest of its sniffing.
 bool HoldsCaseless(std::string_view text, std::string_view word)
 {
     const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
-        std::size_t n = 0;
-        while (n < word.size() && upper(text[at + n]) == word[n])
-            ++n;
-        if (n == word.size())
-            return true;
+    const auto rest = word.substr(1);
+    for (const char first : {word[0], static_cast<char>(word[0] - 'A' + 'a')}) {
+        for (std::size_t at = text.find(first); at != std::string_view::npos && at + word.size() <= text.size();
+             at = text.find(first, at + 1)) {
+            std::size_t n = 0;
+            while (n < rest.size() && upper(text[at + 1 + n]) == rest[n])
+                ++n;
+            if (n == rest.size())
+                return true;
+        }
     }
     return false;
 }
@@ -64,7 +71,7 @@ SniffResult SniffPrefix(std::string_view prefix, bool wholePage)
     result.bom = prefix.starts_with(kUtf8Bom);
 
     std::size_t pos = 0;
-    std::string deciding;
+    std::string_view deciding;
     bool decided = false;
     for (std::size_t piece = 0; piece < kSniffMaxPieces && pos < prefix.size(); ++piece) {
         const std::size_t limit = std::min(kSniffPieceBytes, prefix.size() - pos);
@@ -74,7 +81,7 @@ SniffResult SniffPrefix(std::string_view prefix, bool wholePage)
         if (!result.crlf && Holds(bytes, "\r\n"))
             result.crlf = true;
         if (HoldsCaseless(bytes, "CHARSET")) {
-            deciding = AsciiUpper(bytes);
+            deciding = bytes;
             decided = true;
             break;
         }
@@ -83,10 +90,10 @@ SniffResult SniffPrefix(std::string_view prefix, bool wholePage)
     if (result.bom) {
         result.encoding = PageEncoding::Utf8;
     } else if (decided) {
-        if (Holds(deciding, "SHIFT")) {
+        if (HoldsCaseless(deciding, "SHIFT")) {
             result.shiftJis = true;
             result.encoding = PageEncoding::ShiftJis;
-        } else if (Holds(deciding, "UTF-8") || Holds(deciding, "UTF8")) {
+        } else if (HoldsCaseless(deciding, "UTF-8") || HoldsCaseless(deciding, "UTF8")) {
             result.encoding = PageEncoding::Utf8;
         }
     } else if (LooksLikeUtf8(prefix.substr(0, pos), pos < prefix.size() || !wholePage)) {

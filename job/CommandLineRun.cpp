@@ -16,7 +16,6 @@
 #include <fcntl.h>
 #include <limits>
 #ifdef __GLIBC__
-#include <malloc.h>
 #endif
 #include <memory>
 #include <optional>
@@ -145,18 +144,6 @@ int RunFilter(const CommandLineRequest& request, int in, std::FILE* out, CRunRep
     return report.ExitStatus();
 }
 
-/// Each page's pass takes buffers of a quarter of a megabyte and gives them back when the page is
-/// done. The C library would map such a buffer afresh for every page and unmap it after (each
-/// unmapping interrupts every processor that runs a thread of the process), or give the top of
-/// its heap back and fault it in again for the next page: kept, they serve page after page.
-void KeepPassBuffers()
-{
-#ifdef __GLIBC__
-    ::mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
-    ::mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-#endif
-}
-
 /// Prints the outcome of page `index`; false when the output failed (said already).
 bool Hand(const CommandLineRequest& request, std::size_t index, const CPageWork& work, PageOutcome& outcome,
           std::FILE* out, CRunReport& report)
@@ -253,7 +240,6 @@ int RunCommandLineOn(const CommandLineRequest& request, int in, std::FILE* out, 
         report.Finish();
         return status;
     }
-    KeepPassBuffers();
     const unsigned jobs = JobsFor(request);
     const bool together = jobs > 1 && (request.m_action != PageAction::Replace || !NamesAFileTwice(request.m_pages));
     {

@@ -78,12 +78,12 @@ bool ReadPage(int fd, std::int64_t size, std::string& bytes)
 
 bool ForEachBlock(int fd, const std::function<bool(std::string_view)>& take)
 {
-    std::unique_ptr<char[]> block(new char[CResultSink::kBlockBytes]);
+    const CPassBuffer block(CResultSink::kBlockBytes);
     for (std::int64_t at = 0;;) {
-        const long n = ReadAt(fd, block.get(), CResultSink::kBlockBytes, at);
+        const long n = ReadAt(fd, block.Chars(), CResultSink::kBlockBytes, at);
         if (n < 0)
             return false;
-        if (n > 0 && !take(std::string_view(block.get(), static_cast<std::size_t>(n))))
+        if (n > 0 && !take(std::string_view(block.Chars(), static_cast<std::size_t>(n))))
             return false;
         if (static_cast<std::size_t>(n) < CResultSink::kBlockBytes)
             return true;
@@ -102,7 +102,9 @@ bool CleanPageInto(const CHtmlFormatter& formatter, const CleanOptions& options,
     return formatter.ReformatStream(*source, size, sink, options);
 }
 
-CPageComparison::CPageComparison(int fd, std::int64_t pageSize) : m_fd(fd), m_nPageSize(pageSize) {}
+CPageComparison::CPageComparison(int fd, std::int64_t pageSize)
+    : m_fd(fd), m_nPageSize(pageSize), m_scratch(CPassBuffer::kBytes)
+{}
 
 bool CPageComparison::Take(std::string_view block)
 {
@@ -115,25 +117,32 @@ bool CPageComparison::Take(std::string_view block)
         m_bDiffers = true;
         return true;
     }
-    m_scratch.resize(block.size());
-    const long n = ReadAt(m_fd, m_scratch.data(), block.size(), at);
-    if (n < 0)
-        return false;
-    m_bDiffers =
-        static_cast<std::size_t>(n) != block.size() || std::memcmp(m_scratch.data(), block.data(), block.size()) != 0;
+    for (std::size_t done = 0; done < block.size() && !m_bDiffers;) {
+        const std::size_t piece = std::min(block.size() - done, CPassBuffer::kBytes);
+        const long n = ReadAt(m_fd, m_scratch.Chars(), piece, at + static_cast<std::int64_t>(done));
+        if (n < 0)
+            return false;
+        m_bDiffers =
+            static_cast<std::size_t>(n) != piece || std::memcmp(m_scratch.Chars(), block.data() + done, piece) != 0;
+        done += piece;
+    }
     return true;
 }
 
 bool SameFileBytes(int a, int b, bool& same)
 {
+    // One pass buffer holds a block of each.
     constexpr std::size_t kBlock = 64 * 1024;
-    std::unique_ptr<char[]> blockA(new char[kBlock]), blockB(new char[kBlock]);
+    static_assert(2 * kBlock <= CPassBuffer::kBytes);
+    const CPassBuffer buffer(2 * kBlock);
+    char* const blockA = buffer.Chars();
+    char* const blockB = blockA + kBlock;
     for (std::int64_t at = 0;; at += static_cast<std::int64_t>(kBlock)) {
-        const long na = ReadAt(a, blockA.get(), kBlock, at);
-        const long nb = na < 0 ? -1 : ReadAt(b, blockB.get(), kBlock, at);
+        const long na = ReadAt(a, blockA, kBlock, at);
+        const long nb = na < 0 ? -1 : ReadAt(b, blockB, kBlock, at);
         if (na < 0 || nb < 0)
             return false;
-        if (na != nb || std::memcmp(blockA.get(), blockB.get(), static_cast<std::size_t>(na)) != 0) {
+        if (na != nb || std::memcmp(blockA, blockB, static_cast<std::size_t>(na)) != 0) {
             same = false;
             return true;
         }
@@ -147,7 +156,7 @@ bool SameFileBytes(int a, int b, bool& same)
 bool CStreamSource::ReadAhead(std::size_t want)
 {
     want = std::min(want, kBufferBytes);
-    const long n = ReadFully(m_buffer.get() + m_nAhead, want - std::min(want, m_nAhead));
+    const long n = ReadFully(m_buffer.Bytes() + m_nAhead, want - std::min(want, m_nAhead));
     if (n < 0)
         return false;
     m_nAhead += static_cast<std::size_t>(n);
@@ -157,7 +166,7 @@ bool CStreamSource::ReadAhead(std::size_t want)
 
 std::string_view CStreamSource::ReadSoFar() const
 {
-    return {reinterpret_cast<const char*>(m_buffer.get()), m_nAhead};
+    return {m_buffer.Chars(), m_nAhead};
 }
 
 std::uint8_t* CStreamSource::Refill(std::uint8_t* buffer, std::size_t keep, std::size_t& filled,
@@ -223,18 +232,6 @@ long CStreamSource::ReadFully(std::uint8_t* to, std::size_t size)
         m_nRead += n;
     }
     return static_cast<long>(done);
-}
-
-char* CCountingSink::Next(char* block, std::size_t size)
-{
-    m_nBytes += static_cast<std::int64_t>(size);
-    return m_sink.Next(block, size);
-}
-
-bool CCountingSink::Last(char* block, std::size_t size)
-{
-    m_nBytes += static_cast<std::int64_t>(size);
-    return m_sink.Last(block, size);
 }
 
 } // namespace bf

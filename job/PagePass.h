@@ -3,6 +3,7 @@
 
 #include "engine/CHtmlFormatter.h"
 #include "engine/CPageSource.h"
+#include "engine/CPassBuffer.h"
 #include "engine/CResultSink.h"
 #include "engine/CleanOptions.h"
 #include "support/PosixIo.h"
@@ -38,8 +39,8 @@ bool CleanPageInto(const CHtmlFormatter& formatter, const CleanOptions& options,
                    CResultSink& sink);
 
 /// Compares the result, block by block as it comes, with the bytes of the page open on `fd`
-/// (read with pread, so a pass may read the same descriptor meanwhile); holds no more than a
-/// block of each. Counts the result's bytes.
+/// (read with pread, so a pass may read the same descriptor meanwhile), through one pass buffer.
+/// Counts the result's bytes.
 class CPageComparison
 {
 public:
@@ -56,7 +57,7 @@ private:
     std::int64_t m_nPageSize;
     std::int64_t m_nTaken = 0;
     bool m_bDiffers = false;
-    std::string m_scratch;
+    CPassBuffer m_scratch;
 };
 
 /// True when the files open on `a` and `b` hold the same bytes (read with pread); false with
@@ -81,7 +82,7 @@ public:
     /// How many bytes were read from the stream so far.
     std::int64_t BytesRead() const { return m_nRead; }
 
-    std::uint8_t* First() override { return m_buffer.get(); }
+    std::uint8_t* First() override { return m_buffer.Bytes(); }
     std::uint8_t* Refill(std::uint8_t* buffer, std::size_t keep, std::size_t& filled, std::int64_t& remaining,
                          std::size_t upTo) override;
 
@@ -94,30 +95,12 @@ private:
                               std::size_t upTo);
 
     int m_fd;
-    std::unique_ptr<std::uint8_t[]> m_buffer{new std::uint8_t[kBufferBytes]};
+    CPassBuffer m_buffer{kBufferBytes};
     std::unique_ptr<CPageSource> m_ahead; ///< the reading thread, once the pass is past the first buffer
     std::size_t m_nAhead = 0;
     bool m_bHanded = false;
     bool m_bEnded = false;
     std::int64_t m_nRead = 0;
-};
-
-/// Hands each block on to another sink as it is, counting the bytes.
-class CCountingSink final : public CResultSink
-{
-public:
-    explicit CCountingSink(CResultSink& sink) : CResultSink(sink.BlockBytes()), m_sink(sink) {}
-
-    char* First() override { return m_sink.First(); }
-    char* Next(char* block, std::size_t size) override;
-    bool Last(char* block, std::size_t size) override;
-    bool Failed() const override { return m_sink.Failed(); }
-    int Error() const override { return m_sink.Error(); }
-    std::int64_t Bytes() const { return m_nBytes; }
-
-private:
-    CResultSink& m_sink;
-    std::int64_t m_nBytes = 0;
 };
 
 } // namespace bf

@@ -71,6 +71,12 @@ std::vector<Case> LineEndAndShiftJisCases()
         {"SHIFT in an earlier piece", "Shift_JIS\n<meta charset=x>\n", {}},
         {"SHIFT anywhere in the piece", "shift; charset\n", {false, true, false, kShiftJis}},
         {"any case", "cHaRsEt=sHiFt_jIs", {false, true, false, kShiftJis}},
+        {"near misses of both cases before the word",
+         "chars Charse cHARSEx CHARSE; Charset=Shift_JIS",
+         {false, true, false, kShiftJis}},
+        // A UTF-8 character that the bytes would decide by where no declaration does.
+        {"the word at the very end of the piece", "\xc3\xa9\nx; chArseT", {}},
+        {"the word cut off by the end of the page", "\xc3\xa9\n<meta charse", {false, false, false, kUtf8}},
         {"x-sjis alias names no SHIFT", "<meta charset=x-sjis>", {}},
         {"charset on line 100 decides", Repeat("x\n", 99) + "charset=shift_jis\n", {false, true, false, kShiftJis}},
         {"charset on line 101 is not read", Repeat("x\n", 100) + "charset=shift_jis\n", {}},

@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -104,6 +105,34 @@ TEST_F(ReformatFilesTest, EmptiesAnExistingResult)
     ASSERT_TRUE(Reformat(m_source, m_result));
     EXPECT_EQ(ReadBytes(m_result), "<b>x</b>");
     EXPECT_EQ(m_resultSize, 8);
+}
+
+// The result file is written over, not emptied first: whatever it held, it ends as the result.
+TEST_F(ReformatFilesTest, TheResultFileHoldsTheResultWhateverItHeldBefore)
+{
+    const std::string page = "<div>\n  a   b\n</div>\n", want = "<div>\n\ta b\n</div>\n";
+    const struct Case
+    {
+        const char* name;
+        std::optional<std::string> held;
+    } cases[] = {
+        {"no file", std::nullopt},
+        {"an empty file", ""},
+        {"a shorter file", "zz"},
+        {"a file as long as the result", std::string(want.size(), 'z')},
+        {"a file one byte longer", std::string(want.size() + 1, 'z')},
+        {"a far longer file", std::string(300000, 'z')},
+    };
+    WriteBytes(m_source, page);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(m_result.c_str());
+        if (c.held)
+            WriteBytes(m_result, *c.held);
+        ASSERT_TRUE(Reformat(m_source, m_result));
+        EXPECT_EQ(ReadBytes(m_result), want);
+        EXPECT_EQ(m_resultSize, static_cast<std::int64_t>(want.size()));
+    }
 }
 
 // Pages far larger than any read buffer, with characters cut at every kind of offset.
