@@ -107,12 +107,12 @@ private:
     const std::uint8_t* TextPlainRun(const std::uint8_t* p, const std::uint8_t* end)
     {
         RenderSafeValues& r = m_r;
-        if (!r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen)) {
+        if (!r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen) && scan::BlanksAndLineFeeds::kTable[*p]) {
             // The mode notes them. A CR here is a line feed, or goes before one, as the browser
             // reads it: either way the gap holds a line feed.
             const std::uint8_t* const q = Scan::SkipBlanks(p, end, true);
             if (q != p && r.gapSource < 2)
-                r.gapSource = std::find_if(p, q, [](std::uint8_t b) { return b == '\n' || b == '\r'; }) != q ? 2 : 1;
+                r.gapSource = Scan::template Find<scan::ByteSet<'\n', '\r'>>(p, q, false) != q ? 2 : 1;
             return q;
         }
         if (r.left != SafeNeighbour::Text || r.suppressBlank || r.needIndent || r.gapSource != 0)
@@ -188,8 +188,19 @@ private:
                 return p;
             const std::uint8_t b = *p;
             std::size_t n = 1;
-            if (b == '<')
-                return end - p < kRenderSafeLookahead && !last ? p : TagOpen(p, end);
+            if (b == '<') {
+                if (end - p < kRenderSafeLookahead && !last)
+                    return p;
+                // A tag taken whole goes on at once with its attributes, and the text after it.
+                const std::uint8_t* const q = TagOpen(p, end);
+                // The rest of a verbatim element's start tag goes by the character rules.
+                if (q == p || m_r.inVerbatim)
+                    return q;
+                p = Attributes(q, end);
+                if (m_r.inTag || m_r.inVerbatim)
+                    return p;
+                continue;
+            }
             if (b == '\r')
                 return p;
             if (b >= 0x80 && m_enc != PageEncoding::Utf8 && (n = CharLengthAt(p, end, m_enc)) == 0)
@@ -692,7 +703,9 @@ private:
 
     void ClearValue()
     {
-        m_s.safe.valueTail.clear();
+        // Only a style attribute's value is kept: most tags have none to clear.
+        if (!m_s.safe.valueTail.empty())
+            m_s.safe.valueTail.clear();
         m_r.valueLayout = m_r.valueSpace = false;
     }
 
