@@ -247,12 +247,46 @@ private:
         if (q == end || (*q != ' ' && *q != '\t' && *q != '\n' && *q != '>'))
             return p;
         const std::uint8_t* const element = name + (markup == SafeMarkup::EndTag ? 1 : 0);
-        TagStart(markup, ElementNameOf(element, static_cast<std::size_t>(q - element), end));
+        const std::string_view whole(reinterpret_cast<const char*>(name), static_cast<std::size_t>(q - name));
+        const std::size_t elementBytes = static_cast<std::size_t>(q - element);
+        // A short name is loaded once, for its facts and its copy.
+        const bool loaded =
+            whole.size() <= ShortName::kMaxBytes && end - name >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes);
+        static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
+        const NameBytes raw(loaded ? whole.data() : kNoName.data(), loaded ? whole.size() : 0);
+        std::uint8_t traits = 0;
+        if (loaded && (raw.Ascii() || m_enc == PageEncoding::Utf8)) {
+            const SafeTagFacts& facts = FactsOf(raw, element, elementBytes, markup, end);
+            // Only verbatim content wants the element's name, to know its end tag.
+            TagStart(markup, facts.kinds & kVerbatimElement ? ElementNameOf(element, elementBytes, end) : ShortName{},
+                     facts.kinds, facts.side);
+            traits = facts.traits;
+        } else {
+            TagStart(markup, ElementNameOf(element, elementBytes, end));
+            traits = m_s.index.Traits(whole, m_enc);
+        }
         m_r.attribute = SafeAttribute::TagName;
         m_r.suppressBlank = false;
-        CompleteName(std::string_view(reinterpret_cast<const char*>(name), static_cast<std::size_t>(q - name)),
-                     end - name >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes));
+        CompleteName(whole, raw, loaded, traits);
         return q;
+    }
+
+    /// The facts of the tag name `raw` that folds byte by byte, of `markup`, whose element's name
+    /// is the `n` bytes at `element`: from the page's cell of the name, or found and kept in it.
+    const SafeTagFacts& FactsOf(const NameBytes& raw, const std::uint8_t* element, std::size_t n, SafeMarkup markup,
+                                const std::uint8_t* end)
+    {
+        const ShortName folded = raw.Folded();
+        const ShortName caseless = raw.Caseless();
+        const auto cell = static_cast<std::size_t>(
+            ((caseless.lo * 0x9E3779B97F4A7C15ull) ^ (caseless.hi * 0xC2B2AE3D27D4EB4Full)) >> 58);
+        SafeTagFacts& facts = m_s.safe.tagFacts[cell];
+        if (facts.key == folded) [[likely]]
+            return facts;
+        const ShortName elementName = ElementNameOf(element, n, end);
+        const std::uint8_t kinds = kElementKinds.Of(elementName);
+        facts = {folded, m_s.names.Traits(folded, caseless), kinds, SideOf(markup, elementName, kinds)};
+        return facts;
     }
 
     /// Inside a start or end tag after its name: names and quoted values as runs, a run of
@@ -855,12 +889,18 @@ private:
     /// from its start that can be read: a short one is loaded once for its lookup and its copy.
     void CompleteName(std::string_view name, bool fromPage)
     {
-        RenderSafeValues& r = m_r;
         // A short name from the page is loaded once, for its lookup and its copy.
         const bool loaded = fromPage && name.size() <= ShortName::kMaxBytes;
         static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
         const NameBytes raw(loaded ? name.data() : kNoName.data(), loaded ? name.size() : 0);
-        r.traits = TraitsOf(name, raw, loaded);
+        CompleteName(name, raw, loaded, TraitsOf(name, raw, loaded));
+    }
+
+    /// The same with the name's TagTrait set `traits`; `raw` holds the name when `loaded`.
+    void CompleteName(std::string_view name, const NameBytes& raw, bool loaded, std::uint8_t traits)
+    {
+        RenderSafeValues& r = m_r;
+        r.traits = traits;
         if (r.inVerbatim) {
             // Only the awaited end tag comes here.
             r.inVerbatim = false;
@@ -948,6 +988,13 @@ private:
     /// The same for a "<" that begins `markup`, of the element `elementName` if it is one.
     void TagStart(SafeMarkup markup, const ShortName& elementName)
     {
+        const std::uint8_t kinds = kElementKinds.Of(elementName);
+        TagStart(markup, elementName, kinds, SideOf(markup, elementName, kinds));
+    }
+
+    /// The same, with the ElementKind set `kinds` of the element and the side that SideOf gives.
+    void TagStart(SafeMarkup markup, const ShortName& elementName, std::uint8_t kinds, SafeNeighbour side)
+    {
         RenderSafeValues& r = m_r;
         r.textSeen = false;
         r.inTag = r.suppressBlank = r.inName = true;
@@ -960,8 +1007,8 @@ private:
         ClearValue();
         r.markupBytes = 1;
         r.markupEnds = true;
-        r.elementKinds = kElementKinds.Of(r.elementName);
-        r.tagSide = SideOf(r.markup, r.elementName, r.elementKinds);
+        r.elementKinds = kinds;
+        r.tagSide = side;
         // Outside a table the browser drops its parts' tags, but not a table's own start tag.
         if (r.tagSide == SafeNeighbour::TablePart && r.openTables == 0 &&
             !(r.markup == SafeMarkup::StartTag && (r.elementKinds & kTableElement)))
