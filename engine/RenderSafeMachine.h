@@ -295,6 +295,17 @@ private:
     const std::uint8_t* Attributes(const std::uint8_t* p, const std::uint8_t* end)
     {
         while (p < end) {
+            // The commonest step: a blank after the name or a quoted value, and an attribute of
+            // the form QuotedAttribute takes after it, written with it at once.
+            while ((m_r.attribute == SafeAttribute::TagName || m_r.attribute == SafeAttribute::AfterQuoted) &&
+                   !m_r.suppressBlank && *p == ' ' && end - p > 1) {
+                const std::uint8_t* const q = QuotedAttribute(p + 1, end, true);
+                if (q == p + 1)
+                    break;
+                p = q;
+                if (p == end)
+                    return p;
+            }
             if (m_r.attribute == SafeAttribute::Quoted) {
                 p = QuotedRun(p, end);
             } else if (m_r.attribute == SafeAttribute::Name) {
@@ -322,7 +333,9 @@ private:
     /// name holds no "/" and whose value no quote mark of the other kind, a line end or (on a
     /// page of two-byte characters) a byte from 0x80 up, is copied as one run, with the state the
     /// tokenizer and the character rules leave after its closing quote mark. `p` for any other.
-    const std::uint8_t* QuotedAttribute(const std::uint8_t* p, const std::uint8_t* end)
+    /// With `afterBlank` the space before `p`, which the tag's name or a quoted value ends, is
+    /// taken with it, as the character rules take it: written, as no blank came before it.
+    const std::uint8_t* QuotedAttribute(const std::uint8_t* p, const std::uint8_t* end, bool afterBlank = false)
     {
         using NameEnds = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '/', '='>;
         if (m_r.needIndent || NameEnds::kTable[*p] || (*p >= 0x80 && m_enc != PageEncoding::Utf8))
@@ -345,7 +358,8 @@ private:
         AttributeDone();
         r.attribute = SafeAttribute::AfterQuoted;
         r.suppressBlank = r.atLineStart = false;
-        WriteFromPage(p, static_cast<std::size_t>(close + 1 - p), end);
+        const std::uint8_t* const from = afterBlank ? p - 1 : p;
+        WriteFromPage(from, static_cast<std::size_t>(close + 1 - from), end);
         return close + 1;
     }
 
