@@ -276,16 +276,18 @@ private:
     const SafeTagFacts& FactsOf(const NameBytes& raw, const std::uint8_t* element, std::size_t n, SafeMarkup markup,
                                 const std::uint8_t* end)
     {
+        // Hashed as folded: the words come from the vector that holds the name, where words
+        // stored apart and loaded again as one would wait for each other.
         const ShortName folded = raw.Folded();
-        const ShortName caseless = raw.Caseless();
-        const auto cell = static_cast<std::size_t>(
-            ((caseless.lo * 0x9E3779B97F4A7C15ull) ^ (caseless.hi * 0xC2B2AE3D27D4EB4Full)) >> 58);
+        const auto cell =
+            static_cast<std::size_t>(((folded.lo * 0x9E3779B97F4A7C15ull) ^ (folded.hi * 0xC2B2AE3D27D4EB4Full)) >> 58);
         SafeTagFacts& facts = m_s.safe.tagFacts[cell];
         if (facts.key == folded) [[likely]]
             return facts;
         const ShortName elementName = ElementNameOf(element, n, end);
         const std::uint8_t kinds = kElementKinds.Of(elementName);
-        facts = {folded, m_s.names.Traits(folded, caseless), kinds, SideOf(markup, elementName, kinds)};
+        // Folding clears the case bit of letters only, so the folded name is as caseless as the page's.
+        facts = {folded, m_s.names.Traits(folded, folded.Caseless()), kinds, SideOf(markup, elementName, kinds)};
         return facts;
     }
 
