@@ -297,16 +297,22 @@ private:
     const std::uint8_t* Attributes(const std::uint8_t* p, const std::uint8_t* end)
     {
         while (p < end) {
-            // The commonest step: a blank after the name or a quoted value, and an attribute of
-            // the form QuotedAttribute takes after it, written with it at once.
-            while ((m_r.attribute == SafeAttribute::TagName || m_r.attribute == SafeAttribute::AfterQuoted) &&
-                   !m_r.suppressBlank && *p == ' ' && end - p > 1) {
-                const std::uint8_t* const q = QuotedAttribute(p + 1, end, true);
-                if (q == p + 1)
-                    break;
-                p = q;
-                if (p == end)
-                    return p;
+            if (m_r.attribute == SafeAttribute::TagName || m_r.attribute == SafeAttribute::AfterQuoted) {
+                // The commonest steps: a blank after the name or a quoted value, and an attribute
+                // of the form QuotedAttribute takes after it, written with it at once; then the
+                // tag's ">".
+                while (!m_r.suppressBlank && *p == ' ' && end - p > 1) {
+                    const std::uint8_t* const q = QuotedAttribute(p + 1, end, true);
+                    if (q == p + 1)
+                        break;
+                    p = q;
+                    if (p == end)
+                        return p;
+                }
+                if (*p == '>') {
+                    TagEnd();
+                    return p + 1;
+                }
             }
             if (m_r.attribute == SafeAttribute::Quoted) {
                 p = QuotedRun(p, end);
