@@ -91,9 +91,10 @@ constexpr ShortName ElementKey(std::string_view name)
 /// A name longer than any the mode knows: equal to none.
 inline constexpr ShortName kLongElementName = {0, 0, RenderSafeState::kElementNameBytes + 1};
 
-/// Every name of the lists above with the lists it stands in, in an open-addressed table: one
-/// hash of the name's words and a probe or two in place of a comparison with each name of each
-/// list.
+/// Every name of the lists above with the lists it stands in, each in a cell of its own: the
+/// hash's multiplier is found, as the table is built, so that no two names share a cell. A
+/// lookup is one hash, one cell and no branch, as whether a tag's name is listed follows no
+/// pattern.
 class ElementKinds
 {
 public:
@@ -102,49 +103,70 @@ public:
     /// The ElementKind bits of the name `key` (in small letters); 0 for a name in no list.
     constexpr std::uint8_t Of(const ShortName& key) const
     {
-        for (std::size_t i = Hash(key);; i = (i + 1) % kSlots) {
-            if (m_keys[i] == key)
-                return m_kinds[i];
-            if (m_keys[i].size == 0)
-                return 0;
-        }
+        const Cell& cell = m_cells[Hash(key, m_multiplier)];
+        const bool same = ((cell.lo ^ key.lo) | (cell.hi ^ key.hi) | (cell.size ^ key.size)) == 0;
+        return static_cast<std::uint8_t>(cell.kinds & (0u - static_cast<unsigned>(same)));
     }
 
 private:
-    static constexpr std::size_t kSlots = 256; // over twice the names: probes stay short
+    static constexpr unsigned kCellBits = 9; // over five times the names: a multiplier is soon found
+    static constexpr std::size_t kCells = std::size_t{1} << kCellBits;
 
-    static constexpr std::size_t Hash(const ShortName& key)
+    /// A name's key as two words and its size (0 in a free cell, which no name has), with the
+    /// lists it stands in.
+    struct Cell
     {
-        return static_cast<std::size_t>(((key.lo ^ (key.hi * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> 56);
+        std::uint64_t lo = 0;
+        std::uint64_t hi = 0;
+        std::uint32_t size = 0;
+        std::uint8_t kinds = 0;
+    };
+
+    static constexpr std::size_t Hash(const ShortName& key, std::uint64_t multiplier)
+    {
+        return static_cast<std::size_t>(((key.lo * multiplier) ^ (key.hi * 0xC2B2AE3D27D4EB4Full)) >> (64 - kCellBits));
     }
 
+    /// Places every name of the lists under `multiplier`; false when two share a cell.
+    constexpr bool Place(std::uint64_t multiplier);
+
     template <std::size_t N>
-    constexpr void Add(const std::array<std::string_view, N>& names, std::uint8_t kind)
+    constexpr bool Add(const std::array<std::string_view, N>& names, std::uint8_t kind)
     {
         for (const std::string_view name : names) {
             const ShortName key = ElementKey(name);
-            std::size_t i = Hash(key);
-            while (m_keys[i].size != 0 && !(m_keys[i] == key))
-                i = (i + 1) % kSlots;
-            m_keys[i] = key;
-            m_kinds[i] |= kind;
+            Cell& cell = m_cells[Hash(key, m_multiplier)];
+            if (cell.size != 0 && (cell.lo != key.lo || cell.hi != key.hi || cell.size != key.size))
+                return false;
+            cell.lo = key.lo;
+            cell.hi = key.hi;
+            cell.size = key.size;
+            cell.kinds |= kind;
         }
+        return true;
     }
 
-    std::array<ShortName, kSlots> m_keys{};
-    std::array<std::uint8_t, kSlots> m_kinds{};
+    std::array<Cell, kCells> m_cells{};
+    std::uint64_t m_multiplier = 0;
 };
+
+constexpr bool ElementKinds::Place(std::uint64_t multiplier)
+{
+    m_cells = {};
+    m_multiplier = multiplier;
+    return Add(kBlockElements, kBlockElement) && Add(kTableParts, kTablePart) &&
+           Add(kShowNothingStartTags, kShowsNothingAsStartTag) && Add(kShowNothingEndTags, kShowsNothingAsEndTag) &&
+           Add(kGapKeepingElements, kGapKeepingElement) && Add(kVerbatimElements, kVerbatimElement) &&
+           Add(kTable, kTableElement);
+}
 
 // Defined after the class, where the templates it calls are complete for a constant evaluation.
 constexpr ElementKinds::ElementKinds()
 {
-    Add(kBlockElements, kBlockElement);
-    Add(kTableParts, kTablePart);
-    Add(kShowNothingStartTags, kShowsNothingAsStartTag);
-    Add(kShowNothingEndTags, kShowsNothingAsEndTag);
-    Add(kGapKeepingElements, kGapKeepingElement);
-    Add(kVerbatimElements, kVerbatimElement);
-    Add(kTable, kTableElement);
+    // Odd multipliers in turn, from the golden ratio's, until one gives every name a cell of its own.
+    std::uint64_t multiplier = 0x9E3779B97F4A7C15ull;
+    while (!Place(multiplier))
+        multiplier += 0x2545F4914F6CDD1Eull;
 }
 
 inline constexpr ElementKinds kElementKinds;

@@ -107,12 +107,12 @@ private:
     const std::uint8_t* TextPlainRun(const std::uint8_t* p, const std::uint8_t* end)
     {
         RenderSafeValues& r = m_r;
-        if (!r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen)) {
+        if (!r.keptSpace && r.suppressBlank && (r.atLineStart || !r.textSeen) && scan::BlanksAndLineFeeds::kTable[*p]) {
             // The mode notes them. A CR here is a line feed, or goes before one, as the browser
             // reads it: either way the gap holds a line feed.
             const std::uint8_t* const q = Scan::SkipBlanks(p, end, true);
             if (q != p && r.gapSource < 2)
-                r.gapSource = std::find_if(p, q, [](std::uint8_t b) { return b == '\n' || b == '\r'; }) != q ? 2 : 1;
+                r.gapSource = Scan::template Find<scan::ByteSet<'\n', '\r'>>(p, q, false) != q ? 2 : 1;
             return q;
         }
         if (r.left != SafeNeighbour::Text || r.suppressBlank || r.needIndent || r.gapSource != 0)
@@ -188,8 +188,19 @@ private:
                 return p;
             const std::uint8_t b = *p;
             std::size_t n = 1;
-            if (b == '<')
-                return end - p < kRenderSafeLookahead && !last ? p : TagOpen(p, end);
+            if (b == '<') {
+                if (end - p < kRenderSafeLookahead && !last)
+                    return p;
+                // A tag taken whole goes on at once with its attributes, and the text after it.
+                const std::uint8_t* const q = TagOpen(p, end);
+                // The rest of a verbatim element's start tag goes by the character rules.
+                if (q == p || m_r.inVerbatim)
+                    return q;
+                p = Attributes(q, end);
+                if (m_r.inTag || m_r.inVerbatim)
+                    return p;
+                continue;
+            }
             if (b == '\r')
                 return p;
             if (b >= 0x80 && m_enc != PageEncoding::Utf8 && (n = CharLengthAt(p, end, m_enc)) == 0)
@@ -236,12 +247,48 @@ private:
         if (q == end || (*q != ' ' && *q != '\t' && *q != '\n' && *q != '>'))
             return p;
         const std::uint8_t* const element = name + (markup == SafeMarkup::EndTag ? 1 : 0);
-        TagStart(markup, ElementNameOf(element, static_cast<std::size_t>(q - element), end));
+        const std::string_view whole(reinterpret_cast<const char*>(name), static_cast<std::size_t>(q - name));
+        const std::size_t elementBytes = static_cast<std::size_t>(q - element);
+        // A short name is loaded once, for its facts and its copy.
+        const bool loaded =
+            whole.size() <= ShortName::kMaxBytes && end - name >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes);
+        static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
+        const NameBytes raw(loaded ? whole.data() : kNoName.data(), loaded ? whole.size() : 0);
+        std::uint8_t traits = 0;
+        if (loaded && (raw.Ascii() || m_enc == PageEncoding::Utf8)) {
+            const SafeTagFacts& facts = FactsOf(raw, element, elementBytes, markup, end);
+            // Only verbatim content wants the element's name, to know its end tag.
+            TagStart(markup, facts.kinds & kVerbatimElement ? ElementNameOf(element, elementBytes, end) : ShortName{},
+                     facts.kinds, facts.side);
+            traits = facts.traits;
+        } else {
+            TagStart(markup, ElementNameOf(element, elementBytes, end));
+            traits = m_s.index.Traits(whole, m_enc);
+        }
         m_r.attribute = SafeAttribute::TagName;
         m_r.suppressBlank = false;
-        CompleteName(std::string_view(reinterpret_cast<const char*>(name), static_cast<std::size_t>(q - name)),
-                     end - name >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes));
+        CompleteName(whole, raw, loaded, traits);
         return q;
+    }
+
+    /// The facts of the tag name `raw` that folds byte by byte, of `markup`, whose element's name
+    /// is the `n` bytes at `element`: from the page's cell of the name, or found and kept in it.
+    const SafeTagFacts& FactsOf(const NameBytes& raw, const std::uint8_t* element, std::size_t n, SafeMarkup markup,
+                                const std::uint8_t* end)
+    {
+        // Hashed as folded: the words come from the vector that holds the name, where words
+        // stored apart and loaded again as one would wait for each other.
+        const ShortName folded = raw.Folded();
+        const auto cell =
+            static_cast<std::size_t>(((folded.lo * 0x9E3779B97F4A7C15ull) ^ (folded.hi * 0xC2B2AE3D27D4EB4Full)) >> 58);
+        SafeTagFacts& facts = m_s.safe.tagFacts[cell];
+        if (facts.key == folded) [[likely]]
+            return facts;
+        const ShortName elementName = ElementNameOf(element, n, end);
+        const std::uint8_t kinds = kElementKinds.Of(elementName);
+        // Folding clears the case bit of letters only, so the folded name is as caseless as the page's.
+        facts = {folded, m_s.names.Traits(folded, folded.Caseless()), kinds, SideOf(markup, elementName, kinds)};
+        return facts;
     }
 
     /// Inside a start or end tag after its name: names and quoted values as runs, a run of
@@ -250,6 +297,23 @@ private:
     const std::uint8_t* Attributes(const std::uint8_t* p, const std::uint8_t* end)
     {
         while (p < end) {
+            if (m_r.attribute == SafeAttribute::TagName || m_r.attribute == SafeAttribute::AfterQuoted) {
+                // The commonest steps: a blank after the name or a quoted value, and an attribute
+                // of the form QuotedAttribute takes after it, written with it at once; then the
+                // tag's ">".
+                while (!m_r.suppressBlank && *p == ' ' && end - p > 1) {
+                    const std::uint8_t* const q = QuotedAttribute(p + 1, end, true);
+                    if (q == p + 1)
+                        break;
+                    p = q;
+                    if (p == end)
+                        return p;
+                }
+                if (*p == '>') {
+                    TagEnd();
+                    return p + 1;
+                }
+            }
             if (m_r.attribute == SafeAttribute::Quoted) {
                 p = QuotedRun(p, end);
             } else if (m_r.attribute == SafeAttribute::Name) {
@@ -277,7 +341,9 @@ private:
     /// name holds no "/" and whose value no quote mark of the other kind, a line end or (on a
     /// page of two-byte characters) a byte from 0x80 up, is copied as one run, with the state the
     /// tokenizer and the character rules leave after its closing quote mark. `p` for any other.
-    const std::uint8_t* QuotedAttribute(const std::uint8_t* p, const std::uint8_t* end)
+    /// With `afterBlank` the space before `p`, which the tag's name or a quoted value ends, is
+    /// taken with it, as the character rules take it: written, as no blank came before it.
+    const std::uint8_t* QuotedAttribute(const std::uint8_t* p, const std::uint8_t* end, bool afterBlank = false)
     {
         using NameEnds = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '/', '='>;
         if (m_r.needIndent || NameEnds::kTable[*p] || (*p >= 0x80 && m_enc != PageEncoding::Utf8))
@@ -300,7 +366,8 @@ private:
         AttributeDone();
         r.attribute = SafeAttribute::AfterQuoted;
         r.suppressBlank = r.atLineStart = false;
-        WriteFromPage(p, static_cast<std::size_t>(close + 1 - p), end);
+        const std::uint8_t* const from = afterBlank ? p - 1 : p;
+        WriteFromPage(from, static_cast<std::size_t>(close + 1 - from), end);
         return close + 1;
     }
 
@@ -692,7 +759,9 @@ private:
 
     void ClearValue()
     {
-        m_s.safe.valueTail.clear();
+        // Only a style attribute's value is kept: most tags have none to clear.
+        if (!m_s.safe.valueTail.empty())
+            m_s.safe.valueTail.clear();
         m_r.valueLayout = m_r.valueSpace = false;
     }
 
@@ -842,12 +911,18 @@ private:
     /// from its start that can be read: a short one is loaded once for its lookup and its copy.
     void CompleteName(std::string_view name, bool fromPage)
     {
-        RenderSafeValues& r = m_r;
         // A short name from the page is loaded once, for its lookup and its copy.
         const bool loaded = fromPage && name.size() <= ShortName::kMaxBytes;
         static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
         const NameBytes raw(loaded ? name.data() : kNoName.data(), loaded ? name.size() : 0);
-        r.traits = TraitsOf(name, raw, loaded);
+        CompleteName(name, raw, loaded, TraitsOf(name, raw, loaded));
+    }
+
+    /// The same with the name's TagTrait set `traits`; `raw` holds the name when `loaded`.
+    void CompleteName(std::string_view name, const NameBytes& raw, bool loaded, std::uint8_t traits)
+    {
+        RenderSafeValues& r = m_r;
+        r.traits = traits;
         if (r.inVerbatim) {
             // Only the awaited end tag comes here.
             r.inVerbatim = false;
@@ -935,6 +1010,13 @@ private:
     /// The same for a "<" that begins `markup`, of the element `elementName` if it is one.
     void TagStart(SafeMarkup markup, const ShortName& elementName)
     {
+        const std::uint8_t kinds = kElementKinds.Of(elementName);
+        TagStart(markup, elementName, kinds, SideOf(markup, elementName, kinds));
+    }
+
+    /// The same, with the ElementKind set `kinds` of the element and the side that SideOf gives.
+    void TagStart(SafeMarkup markup, const ShortName& elementName, std::uint8_t kinds, SafeNeighbour side)
+    {
         RenderSafeValues& r = m_r;
         r.textSeen = false;
         r.inTag = r.suppressBlank = r.inName = true;
@@ -947,8 +1029,8 @@ private:
         ClearValue();
         r.markupBytes = 1;
         r.markupEnds = true;
-        r.elementKinds = kElementKinds.Of(r.elementName);
-        r.tagSide = SideOf(r.markup, r.elementName, r.elementKinds);
+        r.elementKinds = kinds;
+        r.tagSide = side;
         // Outside a table the browser drops its parts' tags, but not a table's own start tag.
         if (r.tagSide == SafeNeighbour::TablePart && r.openTables == 0 &&
             !(r.markup == SafeMarkup::StartTag && (r.elementKinds & kTableElement)))

@@ -127,11 +127,25 @@ struct RenderSafeValues
     bool keptSpace = false;           ///< one set how white space shows: every gap is copied
 };
 
+/// What one tag name tells, as the page's tags are taken whole: its traits in the tag lists and
+/// what the mode knows of its element. Kept for the names of a page as they come, so that most
+/// tags take one lookup for all of it.
+struct SafeTagFacts
+{
+    ShortName key;                             ///< the name in capitals, "/" and all for an end tag (size 0: free)
+    std::uint8_t traits = 0;                   ///< TagTrait set
+    std::uint8_t kinds = 0;                    ///< ElementKind set of its element
+    SafeNeighbour side = SafeNeighbour::Shown; ///< as SideOf tells it, before the table's rule
+};
+
 /// The render-safe mode's state between two pieces of a page: its values and its strings.
 struct RenderSafeState : RenderSafeValues
 {
     std::string tagName;   ///< the name collected so far, as the page has it
     std::string valueTail; ///< the attribute value's last bytes, in small letters
+    /// The facts of the page's latest names, a cell for each by a hash of its bytes: bounded,
+    /// a name that finds its cell taken by another replaces it.
+    std::array<SafeTagFacts, 64> tagFacts{};
 };
 
 } // namespace bf

@@ -121,6 +121,28 @@ TEST(RenderSafeTest, WhiteSpaceBesideBlocksFollowsTheLists)
         });
 }
 
+// What a tag's name tells is the same wherever it comes: in either case, opened or closed, and
+// after a hundred other names.
+TEST(RenderSafeTest, ANameTellsTheSameEverywhere)
+{
+    std::string manyIn, manyWant;
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = "x" + std::to_string(i);
+        manyIn += "<" + name + ">a</" + name + "> ";
+        manyWant += "<" + name + ">a</" + name + "> ";
+    }
+    manyIn += "<div>b</div> <B>c</B> <div>d</div>";
+    manyWant.pop_back();
+    manyWant += "\n<div>\n\tb\n</div>\n<b>c</b>\n<div>\n\td\n</div>\n";
+    RunCases(ExampleFormatter(), {
+                                     {"a block in any case, opened and closed", "x<DIV>a</div>y<Div>b</DIV>z",
+                                      "x\n<div>\n\ta\n</div>\ny\n<div>\n\tb\n</div>\nz"},
+                                     {"an inline element's end tag keeps the gap after it",
+                                      "<b>x</b> <B>y</B> <b>z</b>", "<b>x</b> <b>y</b> <b>z</b>"},
+                                     {"after many other names", manyIn, manyWant},
+                                 });
+}
+
 // A tag of the lists that is no block of HTML gets line breaks only where blanks were.
 TEST(RenderSafeTest, InlineTagsOfTheListsBreakOnlyWhereBlanksWere)
 {
