@@ -101,11 +101,17 @@ struct ShortName
     /// one vector, zero past the name's end.
     static __m128i LoadVector(const void* block, std::size_t size)
     {
+        return Cut(_mm_loadu_si128(static_cast<const __m128i*>(block)), size);
+    }
+
+    /// The first `size` bytes of `v`, zero past them.
+    static __m128i Cut(__m128i v, std::size_t size)
+    {
         // The mask from the size in a register, not loaded through it: the load would wait for
         // the name's end to be found.
         const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(size)), positions);
-        return _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(block)), keep);
+        return _mm_and_si128(v, keep);
     }
 #endif
 
@@ -167,6 +173,15 @@ public:
         : m_name(ShortName::Load(block, size))
 #endif
     {}
+
+#if defined(__SSE2__)
+    /// The first `size` bytes (at most ShortName::kMaxBytes) of `block`, the 16 bytes at `from`
+    /// as loaded: a name found within them is loaded once.
+    NameBytes(__m128i block, const void* from, std::size_t size)
+        : m_v(ShortName::Cut(block, size)), m_case(ShortName::CaseBits(m_v)), m_size(size),
+          m_caseless(ShortName::LoadCut(from, size).Caseless())
+    {}
+#endif
 
     /// No byte from 0x80 up: every byte is a character of its own in every encoding.
     bool Ascii() const
