@@ -182,20 +182,19 @@ private:
                 return false;
             q += n;
             m_suppressBlank = false;
-#if defined(BF_HAVE_X86_LANES)
-            if (AtOpening && n == 1 && m_end - m_p >= static_cast<std::ptrdiff_t>(ShortName::kMaxBytes)) {
+            if constexpr (V::kWidth >= ShortName::kMaxBytes) {
                 // The name's first bytes as one block: most names end within it.
-                using Block = lanes::Sse2Lanes;
-                const __m128i block = Block::Load(m_p);
-                const std::size_t size = ShortNameEnd<Block>(block);
-                if (size != 0) {
-                    const std::string_view name(reinterpret_cast<const char*>(m_p), size);
-                    m_p += size;
-                    CompleteName(name, NameBytes(block, m_p - size, size), true, true);
-                    return m_mode != FormatMode::Tag || m_verbatim || TagState();
+                if (AtOpening && n == 1 && m_end - m_p >= static_cast<std::ptrdiff_t>(V::kWidth)) {
+                    const typename V::Vec block = V::Load(m_p);
+                    const std::size_t size = ShortNameEnd(block);
+                    if (size != 0) {
+                        const std::string_view name(reinterpret_cast<const char*>(m_p), size);
+                        m_p += size;
+                        CompleteName(name, NameBytes(V::Low16(block), m_p - size, size), true, true);
+                        return m_mode != FormatMode::Tag || m_verbatim || TagState();
+                    }
                 }
             }
-#endif
         }
         for (;;) {
             q = Scan::template Find<NameStops>(q, m_end, TwoByte);
@@ -226,19 +225,16 @@ private:
         return m_mode != FormatMode::Tag || m_verbatim || TagState();
     }
 
-    /// The size of the name that begins `block`, loaded from m_p, when it ends within the block
-    /// at a blank, line feed, ">" or "-", and every byte of it is a character of its own; else 0.
-    /// Its first byte is one such character.
-    template <class Block>
-    [[gnu::always_inline]] std::size_t ShortNameEnd(typename Block::Vec block) const
+    /// The size of the name that begins `block`, loaded from m_p, when it ends within its first
+    /// ShortName::kMaxBytes bytes at a blank, line feed, ">" or "-", and every byte of it is a
+    /// character of its own; else 0. Its first byte is one such character.
+    [[gnu::always_inline]] std::size_t ShortNameEnd(typename V::Vec block) const
     {
-        const typename Block::Mask stops =
-            (NameStops::template Match<Block>(block) | (TwoByte ? Block::Bits(block) : 0)) & ~typename Block::Mask{1};
-        if (stops == 0)
-            return 0;
-        const auto size = static_cast<std::size_t>(std::countr_zero(stops));
+        const typename V::Mask stops =
+            (NameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0)) & ~typename V::Mask{1};
+        const auto size = static_cast<std::size_t>(std::countr_zero(stops | (typename V::Mask{1} << 16)));
         const std::uint8_t end = m_p[size];
-        return (TwoByte && end >= 0x80) || end == '\r' ? 0 : size;
+        return size == ShortName::kMaxBytes || (TwoByte && end >= 0x80) || end == '\r' ? 0 : size;
     }
 
     [[gnu::always_inline]] bool TagState()
@@ -328,10 +324,7 @@ private:
     // ---- The rules the states share ----
 
     /// A line feed in text survives only at the end of a line that holds text.
-    [[gnu::always_inline]] bool LineOfText() const
-    {
-        return m_textSeen && !m_atLineStart;
-    }
+    [[gnu::always_inline]] bool LineOfText() const { return m_textSeen && !m_atLineStart; }
 
     /// A blank outside comments and verbatim blocks: one space, and none after it.
     [[gnu::always_inline]] void SqueezedBlank()
@@ -543,20 +536,11 @@ private:
 
     /// Runs stop here, in the block's slack: all but the bytes a step writes after its run. Kept
     /// as an offset from the step limit, a register fewer.
-    [[gnu::always_inline]] char* RunLimit() const
-    {
-        return m_stepLimit + kStepRoom + FormatState::kSlackBytes - 32;
-    }
+    [[gnu::always_inline]] char* RunLimit() const { return m_stepLimit + kStepRoom + FormatState::kSlackBytes - 32; }
 
-    void Flush()
-    {
-        Reload(m_s.Flush(m_o));
-    }
+    void Flush() { Reload(m_s.Flush(m_o)); }
 
-    [[gnu::always_inline]] bool CrLf() const
-    {
-        return (m_lineEnd >> 16) != 0;
-    }
+    [[gnu::always_inline]] bool CrLf() const { return (m_lineEnd >> 16) != 0; }
 
     /// The line end, `wanted` or not: the bytes are stored either way, so that no branch is taken.
     [[gnu::always_inline]] void LineBreak(bool wanted = true)
