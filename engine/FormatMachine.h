@@ -422,10 +422,10 @@ private:
             Reload(m_o);
         }
         *m_o++ = '>';
-        const bool breakAfter = !m_verbatim & ((m_traits & kTagBreakAfter) != 0);
-        LineBreak(breakAfter);
-        m_needIndent = m_needIndent | breakAfter;
-        m_atLineStart = m_atLineStart | breakAfter;
+        if (!m_verbatim && (m_traits & kTagBreakAfter)) {
+            LineBreak();
+            m_needIndent = m_atLineStart = true;
+        }
         m_mode = FormatMode::Text;
         m_textSeen = false;
         m_suppressBlank = true;
@@ -460,13 +460,18 @@ private:
             m_mode = FormatMode::Tag;
         } else {
             m_traits = bytewise ? m_s.names.Traits(raw.Folded(), raw.Caseless()) : m_s.index.Traits(name, Enc);
-            // The traits of the next tag are hard to guess: these rules take no branches.
-            const bool breakBefore = ((m_traits & kTagBreakBefore) != 0) & !m_atLineStart;
-            LineBreak(breakBefore);
-            m_needIndent = m_needIndent | breakBefore;
-            m_depth -= (m_traits & kTagCloses) ? 1 : 0;
-            Indent(m_needIndent);
-            m_depth += (m_traits & kTagOpens) ? 1 : 0;
+            // Branches, not values: the write position must not wait for the lookup where the
+            // processor guesses the tag's traits right, as it mostly does on real pages.
+            if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
+                LineBreak();
+                m_needIndent = true;
+            }
+            if (m_traits & kTagCloses)
+                --m_depth;
+            if (m_needIndent)
+                Indent();
+            if (m_traits & kTagOpens)
+                ++m_depth;
             if (m_traits & kTagVerbatim) {
                 m_verbatim = true;
                 AwaitEndTag(m_s, name);
@@ -542,19 +547,19 @@ private:
 
     [[gnu::always_inline]] bool CrLf() const { return (m_lineEnd >> 16) != 0; }
 
-    /// The line end, `wanted` or not: the bytes are stored either way, so that no branch is taken.
-    [[gnu::always_inline]] void LineBreak(bool wanted = true)
+    /// The line end: both of its stored bytes are written, and one or two of them kept.
+    [[gnu::always_inline]] void LineBreak()
     {
         const auto bytes = static_cast<std::uint16_t>(m_lineEnd);
         std::memcpy(m_o, &bytes, 2);
-        m_o += static_cast<std::size_t>(wanted) << (m_lineEnd >> 16);
+        m_o += std::size_t{1} << (m_lineEnd >> 16);
     }
 
     /// The indentation copies all of the bound's tabs and keeps as many as are due.
-    [[gnu::always_inline]] void Indent(bool wanted = true)
+    [[gnu::always_inline]] void Indent()
     {
         std::memcpy(m_o, kIndentTabs.data(), kMaxIndentTabs);
-        m_o += IndentTabsFor(m_depth) * static_cast<std::size_t>(wanted & m_indent);
+        m_o += IndentTabsFor(m_depth) * static_cast<std::size_t>(m_indent);
     }
 
     FormatState& m_s;
