@@ -34,17 +34,21 @@ struct ShortName
                 Load8(bytes + 8) & Load8(kSizeMask + kMaxBytes + 8 - size), static_cast<std::uint32_t>(size)};
     }
 
-    /// Load, with the bytes past the name cleared by shifts of the size, not by a mask loaded
-    /// through it: that load would wait for the size.
-    static ShortName LoadCut(const void* block, std::size_t size)
+    /// Caseless of Load, with the bytes past the name cleared by shifts of the size, not by a
+    /// mask loaded through it: that load would wait for the size. The case bits go first, while
+    /// the size is still being found.
+    static ShortName LoadCaseless(const void* block, std::size_t size)
     {
         const auto* bytes = static_cast<const unsigned char*>(block);
+        const std::uint64_t lo = Load8(bytes) & ~kCaseBits;
+        const std::uint64_t hi = Load8(bytes + 8) & ~kCaseBits;
         const unsigned bits = static_cast<unsigned>(size) * 8; // at most 128
-        const std::uint64_t lo = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-        const std::uint64_t hi = bits <= 64    ? 0
-                                 : bits >= 128 ? ~std::uint64_t{0}
-                                               : (std::uint64_t{1} << (bits - 64)) - 1;
-        return {Load8(bytes) & Little(lo), Load8(bytes + 8) & Little(hi), static_cast<std::uint32_t>(size)};
+        const std::uint64_t ones = ~std::uint64_t{0};
+        return {bits >= 64 ? lo : lo & ~Little(ones << bits),
+                bits <= 64    ? 0
+                : bits >= 128 ? hi
+                              : hi & ~Little(ones << (bits - 64)),
+                static_cast<std::uint32_t>(size)};
     }
 
     /// The bytes of `name` (at most kMaxBytes) from anywhere in memory.
@@ -168,7 +172,7 @@ public:
     NameBytes(const void* block, std::size_t size)
 #if defined(__SSE2__)
         : m_v(ShortName::LoadVector(block, size)), m_case(ShortName::CaseBits(m_v)), m_size(size),
-          m_caseless(ShortName::LoadCut(block, size).Caseless())
+          m_caseless(ShortName::LoadCaseless(block, size))
 #else
         : m_name(ShortName::Load(block, size))
 #endif
@@ -179,7 +183,7 @@ public:
     /// as loaded: a name found within them is loaded once.
     NameBytes(__m128i block, const void* from, std::size_t size)
         : m_v(ShortName::Cut(block, size)), m_case(ShortName::CaseBits(m_v)), m_size(size),
-          m_caseless(ShortName::LoadCut(from, size).Caseless())
+          m_caseless(ShortName::LoadCaseless(from, size))
     {}
 #endif
 
