@@ -461,20 +461,13 @@ private:
         } else {
             m_traits = bytewise ? m_s.names.Traits(raw.Folded(), raw.Caseless()) : m_s.index.Traits(name, Enc);
             // Branches, not values: the write position must not wait for the lookup where the
-            // processor guesses the tag's traits right, as it mostly does on real pages.
-            if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
-                LineBreak();
-                m_needIndent = true;
-            }
-            if (m_traits & kTagCloses)
-                --m_depth;
-            if (m_needIndent)
-                Indent();
-            if (m_traits & kTagOpens)
-                ++m_depth;
-            if (m_traits & kTagVerbatim) {
-                m_verbatim = true;
-                AwaitEndTag(m_s, name);
+            // processor guesses the tag's traits right, as it mostly does on real pages. Most
+            // tags have none: they take one branch.
+            if (m_traits == 0) {
+                if (m_needIndent)
+                    Indent();
+            } else {
+                TraitsRules(name);
             }
             m_mode = ((name.size() == 1) & (name[0] == '!')) ? FormatMode::Comment : FormatMode::Tag;
         }
@@ -488,6 +481,25 @@ private:
             Reload(m_s.PutTagOpen(m_o, name, recase));
         }
         m_suppressBlank = m_needIndent = m_atLineStart = false;
+    }
+
+    /// The rules of a tag that has traits, outside verbatim blocks.
+    [[gnu::always_inline]] void TraitsRules(std::string_view name)
+    {
+        if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
+            LineBreak();
+            m_needIndent = true;
+        }
+        if (m_traits & kTagCloses)
+            --m_depth;
+        if (m_needIndent)
+            Indent();
+        if (m_traits & kTagOpens)
+            ++m_depth;
+        if (m_traits & kTagVerbatim) {
+            m_verbatim = true;
+            AwaitEndTag(m_s, name);
+        }
     }
 
     /// A verbatim block begins: its content runs up to "/" and the name, as written here. Static,
