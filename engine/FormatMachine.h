@@ -165,6 +165,22 @@ private:
         const std::uint8_t* q = m_p;
         if (m_suppressBlank) {
             // No character of the name yet.
+            if constexpr (V::kWidth >= ShortName::kMaxBytes) {
+                // The name's first bytes as one block: most names begin with a character of their own
+                // and end within it.
+                if (AtOpening && m_end - m_p >= static_cast<std::ptrdiff_t>(V::kWidth)) {
+                    const typename V::Vec block = V::Load(m_p);
+                    const std::size_t size =
+                        ShortNameEnd(NameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0));
+                    if (size != 0) {
+                        m_suppressBlank = false;
+                        const std::string_view name(reinterpret_cast<const char*>(m_p), size);
+                        m_p += size;
+                        CompleteName(name, NameBytes(V::Low16(block), m_p - size, size), true, true);
+                        return m_mode != FormatMode::Tag || m_verbatim || TagState();
+                    }
+                }
+            }
             const std::uint8_t b = *q;
             if (b == '>') {
                 EndTag();
@@ -182,19 +198,6 @@ private:
                 return false;
             q += n;
             m_suppressBlank = false;
-            if constexpr (V::kWidth >= ShortName::kMaxBytes) {
-                // The name's first bytes as one block: most names end within it.
-                if (AtOpening && n == 1 && m_end - m_p >= static_cast<std::ptrdiff_t>(V::kWidth)) {
-                    const typename V::Vec block = V::Load(m_p);
-                    const std::size_t size = ShortNameEnd(block);
-                    if (size != 0) {
-                        const std::string_view name(reinterpret_cast<const char*>(m_p), size);
-                        m_p += size;
-                        CompleteName(name, NameBytes(V::Low16(block), m_p - size, size), true, true);
-                        return m_mode != FormatMode::Tag || m_verbatim || TagState();
-                    }
-                }
-            }
         }
         for (;;) {
             q = Scan::template Find<NameStops>(q, m_end, TwoByte);
@@ -225,16 +228,15 @@ private:
         return m_mode != FormatMode::Tag || m_verbatim || TagState();
     }
 
-    /// The size of the name that begins `block`, loaded from m_p, when it ends within its first
-    /// ShortName::kMaxBytes bytes at a blank, line feed, ">" or "-", and every byte of it is a
-    /// character of its own; else 0. Its first byte is one such character.
-    [[gnu::always_inline]] std::size_t ShortNameEnd(typename V::Vec block) const
+    /// The size of the name that begins at m_p, of whose bytes from there `stops` marks the blanks,
+    /// line feeds, ">", "-" and those that are no character of their own: when its first byte
+    /// is a character of its own and it ends within ShortName::kMaxBytes bytes at a blank, line
+    /// feed, ">" or "-"; else 0.
+    [[gnu::always_inline]] std::size_t ShortNameEnd(typename V::Mask stops) const
     {
-        const typename V::Mask stops =
-            (NameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0)) & ~typename V::Mask{1};
         const auto size = static_cast<std::size_t>(std::countr_zero(stops | (typename V::Mask{1} << 16)));
         const std::uint8_t end = m_p[size];
-        return size == ShortName::kMaxBytes || (TwoByte && end >= 0x80) || end == '\r' ? 0 : size;
+        return size == 0 || size == ShortName::kMaxBytes || (TwoByte && end >= 0x80) || end == '\r' ? 0 : size;
     }
 
     [[gnu::always_inline]] bool TagState()
