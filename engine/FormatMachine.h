@@ -183,6 +183,8 @@ private:
             }
             const std::uint8_t b = *q;
             if (b == '>') {
+                // No name character came before the ">": the "<" is kept all the same.
+                Reload(m_s.PutTagOpen(m_o, {}, false));
                 EndTag();
                 ++m_p;
                 return true;
@@ -418,11 +420,6 @@ private:
 
     [[gnu::always_inline]] void EndTag()
     {
-        if (m_mode == FormatMode::Name) {
-            // No name character came before the ">": the "<" is kept all the same.
-            m_o = m_s.PutTagOpen(m_o, {}, false);
-            Reload(m_o);
-        }
         *m_o++ = '>';
         if (!m_verbatim && (m_traits & kTagBreakAfter)) {
             LineBreak();
