@@ -71,6 +71,8 @@ struct Sse2Lanes
         return _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
     }
     [[gnu::always_inline]] static Mask Bits(Vec v) { return static_cast<Mask>(_mm_movemask_epi8(v)); }
+    /// The first 16 bytes.
+    [[gnu::always_inline]] static __m128i Low16(Vec v) { return v; }
 };
 
 /// Thirty-two bytes at a time, on processors that have AVX2; only code compiled for AVX2 may use it.
@@ -110,6 +112,8 @@ struct Avx2Lanes
     {
         return static_cast<Mask>(_mm256_movemask_epi8(v));
     }
+    /// The first 16 bytes.
+    [[gnu::always_inline, gnu::target("avx2")]] static __m128i Low16(Vec v) { return _mm256_castsi256_si128(v); }
 };
 
 #endif

@@ -165,8 +165,26 @@ private:
         const std::uint8_t* q = m_p;
         if (m_suppressBlank) {
             // No character of the name yet.
+            if constexpr (V::kWidth >= ShortName::kMaxBytes) {
+                // The name's first bytes as one block: most names begin with a character of their own
+                // and end within it.
+                if (AtOpening && m_end - m_p >= static_cast<std::ptrdiff_t>(V::kWidth)) {
+                    const typename V::Vec block = V::Load(m_p);
+                    const std::size_t size =
+                        ShortNameEnd(NameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0));
+                    if (size != 0) {
+                        m_suppressBlank = false;
+                        const std::string_view name(reinterpret_cast<const char*>(m_p), size);
+                        m_p += size;
+                        CompleteName(name, NameBytes(V::Low16(block), m_p - size, size), true, true);
+                        return m_mode != FormatMode::Tag || m_verbatim || TagState();
+                    }
+                }
+            }
             const std::uint8_t b = *q;
             if (b == '>') {
+                // No name character came before the ">": the "<" is kept all the same.
+                Reload(m_s.PutTagOpen(m_o, {}, false));
                 EndTag();
                 ++m_p;
                 return true;
@@ -210,6 +228,17 @@ private:
             m_s.tagName.clear();
         }
         return m_mode != FormatMode::Tag || m_verbatim || TagState();
+    }
+
+    /// The size of the name that begins at m_p, of whose bytes from there `stops` marks the blanks,
+    /// line feeds, ">", "-" and those that are no character of their own: when its first byte
+    /// is a character of its own and it ends within ShortName::kMaxBytes bytes at a blank, line
+    /// feed, ">" or "-"; else 0.
+    [[gnu::always_inline]] std::size_t ShortNameEnd(typename V::Mask stops) const
+    {
+        const auto size = static_cast<std::size_t>(std::countr_zero(stops | (typename V::Mask{1} << 16)));
+        const std::uint8_t end = m_p[size];
+        return size == 0 || size == ShortName::kMaxBytes || (TwoByte && end >= 0x80) || end == '\r' ? 0 : size;
     }
 
     [[gnu::always_inline]] bool TagState()
@@ -391,16 +420,11 @@ private:
 
     [[gnu::always_inline]] void EndTag()
     {
-        if (m_mode == FormatMode::Name) {
-            // No name character came before the ">": the "<" is kept all the same.
-            m_o = m_s.PutTagOpen(m_o, {}, false);
-            Reload(m_o);
-        }
         *m_o++ = '>';
-        const bool breakAfter = !m_verbatim & ((m_traits & kTagBreakAfter) != 0);
-        LineBreak(breakAfter);
-        m_needIndent = m_needIndent | breakAfter;
-        m_atLineStart = m_atLineStart | breakAfter;
+        if (!m_verbatim && (m_traits & kTagBreakAfter)) {
+            LineBreak();
+            m_needIndent = m_atLineStart = true;
+        }
         m_mode = FormatMode::Text;
         m_textSeen = false;
         m_suppressBlank = true;
@@ -412,7 +436,13 @@ private:
     {
         // A short name that the encoding reads byte by byte is loaded once, for its lookup and its copy.
         const bool inReach = inBlock && name.size() <= ShortName::kMaxBytes;
-        const NameBytes raw(inReach ? name.data() : kNoName.data(), inReach ? name.size() : 0);
+        CompleteName(name, NameBytes(inReach ? name.data() : kNoName.data(), inReach ? name.size() : 0), inReach,
+                     noPending);
+    }
+
+    /// `raw`: the name's bytes when `inReach`.
+    [[gnu::always_inline]] void CompleteName(std::string_view name, const NameBytes& raw, bool inReach, bool noPending)
+    {
         const bool bytewise = inReach && (raw.Ascii() || !TwoByte);
         bool recase = true;
         if (m_verbatim) {
@@ -429,16 +459,14 @@ private:
             m_mode = FormatMode::Tag;
         } else {
             m_traits = bytewise ? m_s.names.Traits(raw.Folded(), raw.Caseless()) : m_s.index.Traits(name, Enc);
-            // The traits of the next tag are hard to guess: these rules take no branches.
-            const bool breakBefore = ((m_traits & kTagBreakBefore) != 0) & !m_atLineStart;
-            LineBreak(breakBefore);
-            m_needIndent = m_needIndent | breakBefore;
-            m_depth -= (m_traits & kTagCloses) ? 1 : 0;
-            Indent(m_needIndent);
-            m_depth += (m_traits & kTagOpens) ? 1 : 0;
-            if (m_traits & kTagVerbatim) {
-                m_verbatim = true;
-                AwaitEndTag(m_s, name);
+            // Branches, not values: the write position must not wait for the lookup where the
+            // processor guesses the tag's traits right, as it mostly does on real pages. Most
+            // tags have none: they take one branch.
+            if (m_traits == 0) {
+                if (m_needIndent)
+                    Indent();
+            } else {
+                TraitsRules(name);
             }
             m_mode = ((name.size() == 1) & (name[0] == '!')) ? FormatMode::Comment : FormatMode::Tag;
         }
@@ -452,6 +480,25 @@ private:
             Reload(m_s.PutTagOpen(m_o, name, recase));
         }
         m_suppressBlank = m_needIndent = m_atLineStart = false;
+    }
+
+    /// The rules of a tag that has traits, outside verbatim blocks.
+    [[gnu::always_inline]] void TraitsRules(std::string_view name)
+    {
+        if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
+            LineBreak();
+            m_needIndent = true;
+        }
+        if (m_traits & kTagCloses)
+            --m_depth;
+        if (m_needIndent)
+            Indent();
+        if (m_traits & kTagOpens)
+            ++m_depth;
+        if (m_traits & kTagVerbatim) {
+            m_verbatim = true;
+            AwaitEndTag(m_s, name);
+        }
     }
 
     /// A verbatim block begins: its content runs up to "/" and the name, as written here. Static,
@@ -511,19 +558,19 @@ private:
 
     [[gnu::always_inline]] bool CrLf() const { return (m_lineEnd >> 16) != 0; }
 
-    /// The line end, `wanted` or not: the bytes are stored either way, so that no branch is taken.
-    [[gnu::always_inline]] void LineBreak(bool wanted = true)
+    /// The line end: both of its stored bytes are written, and one or two of them kept.
+    [[gnu::always_inline]] void LineBreak()
     {
         const auto bytes = static_cast<std::uint16_t>(m_lineEnd);
         std::memcpy(m_o, &bytes, 2);
-        m_o += static_cast<std::size_t>(wanted) << (m_lineEnd >> 16);
+        m_o += std::size_t{1} << (m_lineEnd >> 16);
     }
 
     /// The indentation copies all of the bound's tabs and keeps as many as are due.
-    [[gnu::always_inline]] void Indent(bool wanted = true)
+    [[gnu::always_inline]] void Indent()
     {
         std::memcpy(m_o, kIndentTabs.data(), kMaxIndentTabs);
-        m_o += IndentTabsFor(m_depth) * static_cast<std::size_t>(wanted & m_indent);
+        m_o += IndentTabsFor(m_depth) * static_cast<std::size_t>(m_indent);
     }
 
     FormatState& m_s;

@@ -34,17 +34,21 @@ struct ShortName
                 Load8(bytes + 8) & Load8(kSizeMask + kMaxBytes + 8 - size), static_cast<std::uint32_t>(size)};
     }
 
-    /// Load, with the bytes past the name cleared by shifts of the size, not by a mask loaded
-    /// through it: that load would wait for the size.
-    static ShortName LoadCut(const void* block, std::size_t size)
+    /// Caseless of Load, with the bytes past the name cleared by shifts of the size, not by a
+    /// mask loaded through it: that load would wait for the size. The case bits go first, while
+    /// the size is still being found.
+    static ShortName LoadCaseless(const void* block, std::size_t size)
     {
         const auto* bytes = static_cast<const unsigned char*>(block);
+        const std::uint64_t lo = Load8(bytes) & ~kCaseBits;
+        const std::uint64_t hi = Load8(bytes + 8) & ~kCaseBits;
         const unsigned bits = static_cast<unsigned>(size) * 8; // at most 128
-        const std::uint64_t lo = bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
-        const std::uint64_t hi = bits <= 64    ? 0
-                                 : bits >= 128 ? ~std::uint64_t{0}
-                                               : (std::uint64_t{1} << (bits - 64)) - 1;
-        return {Load8(bytes) & Little(lo), Load8(bytes + 8) & Little(hi), static_cast<std::uint32_t>(size)};
+        const std::uint64_t ones = ~std::uint64_t{0};
+        return {bits >= 64 ? lo : lo & ~Little(ones << bits),
+                bits <= 64    ? 0
+                : bits >= 128 ? hi
+                              : hi & ~Little(ones << (bits - 64)),
+                static_cast<std::uint32_t>(size)};
     }
 
     /// The bytes of `name` (at most kMaxBytes) from anywhere in memory.
@@ -101,11 +105,17 @@ struct ShortName
     /// one vector, zero past the name's end.
     static __m128i LoadVector(const void* block, std::size_t size)
     {
+        return Cut(_mm_loadu_si128(static_cast<const __m128i*>(block)), size);
+    }
+
+    /// The first `size` bytes of `v`, zero past them.
+    static __m128i Cut(__m128i v, std::size_t size)
+    {
         // The mask from the size in a register, not loaded through it: the load would wait for
         // the name's end to be found.
         const __m128i positions = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
         const __m128i keep = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(size)), positions);
-        return _mm_and_si128(_mm_loadu_si128(static_cast<const __m128i*>(block)), keep);
+        return _mm_and_si128(v, keep);
     }
 #endif
 
@@ -162,11 +172,20 @@ public:
     NameBytes(const void* block, std::size_t size)
 #if defined(__SSE2__)
         : m_v(ShortName::LoadVector(block, size)), m_case(ShortName::CaseBits(m_v)), m_size(size),
-          m_caseless(ShortName::LoadCut(block, size).Caseless())
+          m_caseless(ShortName::LoadCaseless(block, size))
 #else
         : m_name(ShortName::Load(block, size))
 #endif
     {}
+
+#if defined(__SSE2__)
+    /// The first `size` bytes (at most ShortName::kMaxBytes) of `block`, the 16 bytes at `from`
+    /// as loaded: a name found within them is loaded once.
+    NameBytes(__m128i block, const void* from, std::size_t size)
+        : m_v(ShortName::Cut(block, size)), m_case(ShortName::CaseBits(m_v)), m_size(size),
+          m_caseless(ShortName::LoadCaseless(from, size))
+    {}
+#endif
 
     /// No byte from 0x80 up: every byte is a character of its own in every encoding.
     bool Ascii() const

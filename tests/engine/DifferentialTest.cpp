@@ -223,15 +223,17 @@ TEST(DifferentialTest, EngineMatchesTheReferenceModel)
         [&] { return gen.Page(); });
 }
 
+/// The instruction sets the scanner is compiled for.
+const struct
+{
+    const char* name;
+    ScanLanes lanes;
+} kScanners[] = {{"scalar", ScanLanes::Scalar}, {"SSE2", ScanLanes::Sse2}, {"AVX2", ScanLanes::Avx2}};
+
 // The scanner is compiled for several instruction sets; each must give the model's results, at
 // every cut of the input into pieces, in both modes. A set the processor lacks is skipped.
 void ExpectEveryScannerMatchesTheModel(bool renderSafe)
 {
-    const struct
-    {
-        const char* name;
-        ScanLanes lanes;
-    } kScanners[] = {{"scalar", ScanLanes::Scalar}, {"SSE2", ScanLanes::Sse2}, {"AVX2", ScanLanes::Avx2}};
     for (const auto& scanner : kScanners) {
         SCOPED_TRACE(scanner.name);
         if (!LanesAvailable(scanner.lanes))
@@ -251,6 +253,41 @@ TEST(DifferentialTest, EveryScannerMatchesTheReferenceModel)
     for (const bool renderSafe : {false, true}) {
         SCOPED_TRACE(renderSafe ? "render-safe" : "default");
         ExpectEveryScannerMatchesTheModel(renderSafe);
+    }
+}
+
+// Names of 14 to 17 bytes, listed or not, are taken from the block of 16 bytes that a name is
+// loaded in, or not: each must end where the model ends it, whatever byte follows it (a blank,
+// ">", "-", a CR, a character of two bytes) and wherever the page's end or a piece's end falls.
+TEST(DifferentialTest, EveryScannerMatchesTheModelForNamesAroundTheirBlock)
+{
+    const std::string_view kLong[] = {"ABCDEFGHIJKLMN", "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOPQ"};
+    const std::string_view kEnds[] = {">", " a=1>", "-x>", "\t>", "\n>", "\r>", "\x82\xa0>", "\xe3\x81\x82>", ""};
+    for (const auto& scanner : kScanners) {
+        SCOPED_TRACE(scanner.name);
+        if (!LanesAvailable(scanner.lanes))
+            continue;
+        Generator gen(20261224);
+        ExpectEngineMatchesModel(
+            gen, 300,
+            [&](CHtmlFormatter& lists) {
+                lists.SetTagLists({std::string(kLong[gen.Below(4)]) + "\n" + std::string(kLong[gen.Below(4)]),
+                                   "/" + std::string(kLong[gen.Below(4)]), std::string(kLong[gen.Below(4)])});
+            },
+            [&] {
+                std::string page = gen.Below(2) == 0 ? "" : "<meta charset=utf-8>\n";
+                for (std::size_t n = 1 + gen.Below(6); n > 0; --n) {
+                    page += gen.Below(3) == 0 ? "</" : "<";
+                    std::string name(kLong[gen.Below(4)].substr(0, 1 + gen.Below(17)));
+                    for (char& c : name)
+                        c = gen.Below(2) == 0 ? static_cast<char>(c - 'A' + 'a') : c;
+                    page += name;
+                    page += kEnds[gen.Below(std::size(kEnds))];
+                    page += gen.Below(2) == 0 ? "text " : "";
+                }
+                return page;
+            },
+            scanner.lanes);
     }
 }
 
