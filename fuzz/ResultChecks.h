@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -11,13 +12,20 @@ namespace bf::fuzz {
 /// out and letters are read as capitals: the bytes that no rule may add, drop or move.
 /// Runs of bytes that stand alike in both are passed over eight at a time: the skeleton of a
 /// concatenation is the concatenation of the skeletons, so equal runs leave the answer as it was.
+/// They are compared as words, not with memcmp: the fuzz build makes every memcmp a call, which
+/// libFuzzer's hook then traces.
 inline bool SameSkeleton(std::string_view a, std::string_view b)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     const auto upper = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; };
+    const auto word = [](const char* p) {
+        std::uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    };
     std::size_t i = 0, j = 0;
     for (;;) {
-        while (i + 8 <= a.size() && j + 8 <= b.size() && std::memcmp(a.data() + i, b.data() + j, 8) == 0) {
+        while (i + 8 <= a.size() && j + 8 <= b.size() && word(a.data() + i) == word(b.data() + j)) {
             i += 8;
             j += 8;
         }
