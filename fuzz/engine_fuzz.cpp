@@ -27,12 +27,10 @@
 #include <string>
 #include <string_view>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#include <sanitizer/asan_interface.h>
-#define BF_FUZZ_ASAN 1
-#endif
-#endif
+// The address sanitizer's poisoning, where the process has it: this file is built without the
+// sanitizers, and the engine it feeds with them.
+extern "C" void __asan_poison_memory_region(void const volatile* addr, std::size_t size) __attribute__((weak));
+extern "C" void __asan_unpoison_memory_region(void const volatile* addr, std::size_t size) __attribute__((weak));
 
 namespace {
 
@@ -131,18 +129,16 @@ public:
         }
         Unpoison();
         std::memcpy(m_bytes.get(), page.data(), page.size());
-#ifdef BF_FUZZ_ASAN
-        ASAN_POISON_MEMORY_REGION(m_bytes.get() + page.size(), m_capacity - page.size());
-#endif
+        if (__asan_poison_memory_region)
+            __asan_poison_memory_region(m_bytes.get() + page.size(), m_capacity - page.size());
         return {m_bytes.get(), page.size()};
     }
 
 private:
     void Unpoison()
     {
-#ifdef BF_FUZZ_ASAN
-        ASAN_UNPOISON_MEMORY_REGION(m_bytes.get(), m_capacity);
-#endif
+        if (__asan_unpoison_memory_region)
+            __asan_unpoison_memory_region(m_bytes.get(), m_capacity);
     }
 
     std::unique_ptr<char[]> m_bytes{new char[4096]};
