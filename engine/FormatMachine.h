@@ -468,7 +468,9 @@ private:
             } else {
                 TraitsRules(name);
             }
-            m_mode = ((name.size() == 1) & (name[0] == '!')) ? FormatMode::Comment : FormatMode::Tag;
+            // Both tests are taken, without a branch between them.
+            const int comment = static_cast<int>(name.size() == 1) & static_cast<int>(name[0] == '!');
+            m_mode = comment != 0 ? FormatMode::Comment : FormatMode::Tag;
         }
         if (bytewise && (noPending || m_s.pending.empty())) {
             *m_o = '<';
