@@ -60,6 +60,9 @@ private:
 
     /// A step writes at most this many bytes besides its run and what goes through FormatState::Put.
     static constexpr std::ptrdiff_t kStepRoom = 128;
+    /// The page bytes that the name's block reads from its start: the block, and the byte after a
+    /// name that fills ShortName::kMaxBytes, which ShortNameEnd reads to tell where it ends.
+    static constexpr std::ptrdiff_t kNameBlockReach = std::max<std::ptrdiff_t>(V::kWidth, ShortName::kMaxBytes + 1);
     /// Read in place of a name that is not loaded whole, so that the load needs no branch.
     static constexpr std::array<char, ShortName::kMaxBytes> kNoName{};
     /// FormatMachine::m_lineEnd for each line end.
@@ -168,7 +171,7 @@ private:
             if constexpr (V::kWidth >= ShortName::kMaxBytes) {
                 // The name's first bytes as one block: most names begin with a character of their own
                 // and end within it.
-                if (AtOpening && m_end - m_p >= static_cast<std::ptrdiff_t>(V::kWidth)) {
+                if (AtOpening && m_end - m_p >= kNameBlockReach) {
                     const typename V::Vec block = V::Load(m_p);
                     const std::size_t size =
                         ShortNameEnd(NameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0));

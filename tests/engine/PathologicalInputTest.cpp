@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace bf::test {
 namespace {
@@ -190,6 +194,63 @@ TEST(PathologicalInputTest, ManyUnfinishedTags)
     const std::string in = Repeat("<<>< >", 20000);
     // The second "<" is the name of a tag "<<>".
     ExpectFormat(ExampleFormatter(), in, Repeat("<<><>", 20000), false, true, kChunks);
+}
+
+/// A page whose last byte lies just before memory that cannot be read: a pass that reads one byte
+/// past the page's end fails there at once, in any build.
+class PageAgainstUnreadableMemory
+{
+public:
+    explicit PageAgainstUnreadableMemory(std::string_view page)
+    {
+        const auto pageBytes = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        m_size = 2 * pageBytes;
+        m_map = ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (m_map == MAP_FAILED || page.size() > pageBytes)
+            throw std::runtime_error("cannot map a page with a guard");
+        char* guard = static_cast<char*>(m_map) + pageBytes;
+        if (::mprotect(guard, pageBytes, PROT_NONE) != 0)
+            throw std::runtime_error("cannot protect the guard");
+        std::memcpy(guard - page.size(), page.data(), page.size());
+        m_page = {guard - page.size(), page.size()};
+    }
+    ~PageAgainstUnreadableMemory() { ::munmap(m_map, m_size); }
+    PageAgainstUnreadableMemory(const PageAgainstUnreadableMemory&) = delete;
+    PageAgainstUnreadableMemory& operator=(const PageAgainstUnreadableMemory&) = delete;
+
+    std::string_view Page() const { return m_page; }
+
+private:
+    void* m_map = nullptr;
+    std::size_t m_size = 0;
+    std::string_view m_page;
+};
+
+// Every scanner looks ahead in blocks of up to 32 bytes; none of them may read past the page's
+// end, whatever the page ends with: a tag's name of any length around the blocks' widths, a
+// name after "</" or "<!", inside a tag, in a quoted value, in text.
+TEST(PathologicalInputTest, NoPassReadsPastThePageEnd)
+{
+    const std::string_view leads[] = {"<", "x <", "</", "<!", "<a ", "<a b=\"", "x", "<!--"};
+    const std::string_view fills[] = {"a", "\xE6\x97\xA5", "-"};
+    const ScanLanes lanes[] = {ScanLanes::Scalar, ScanLanes::Sse2, ScanLanes::Avx2};
+    const CHtmlFormatter f = ExampleFormatter();
+    for (const bool renderSafe : {false, true}) {
+        CleanOptions options;
+        options.m_bRenderSafe = renderSafe;
+        for (const std::string_view lead : leads)
+            for (const std::string_view fill : fills)
+                for (std::size_t n = 0; n <= 34; ++n) {
+                    const std::string text = std::string(lead) + Repeat(fill, n);
+                    const PageAgainstUnreadableMemory guarded(text);
+                    const std::optional<std::string> want = ReferenceFormat(guarded.Page(), f, options);
+                    for (const ScanLanes lane : lanes)
+                        for (const std::size_t chunk : {0, 5})
+                            EXPECT_EQ(Mismatch(EngineFormat(f, guarded.Page(), options, chunk, lane), want), "")
+                                << "page \"" << text << "\", render-safe " << renderSafe << ", lanes "
+                                << static_cast<int>(lane) << ", chunk " << chunk;
+                }
+    }
 }
 
 } // namespace
