@@ -43,11 +43,7 @@ struct ShortName
         const std::uint64_t lo = Load8(bytes) & ~kCaseBits;
         const std::uint64_t hi = Load8(bytes + 8) & ~kCaseBits;
         const unsigned bits = static_cast<unsigned>(size) * 8; // at most 128
-        const std::uint64_t ones = ~std::uint64_t{0};
-        return {bits >= 64 ? lo : lo & ~Little(ones << bits),
-                bits <= 64    ? 0
-                : bits >= 128 ? hi
-                              : hi & ~Little(ones << (bits - 64)),
+        return {KeepFirstBits(lo, bits), bits <= 64 ? 0 : KeepFirstBits(hi, bits - 64),
                 static_cast<std::uint32_t>(size)};
     }
 
@@ -135,10 +131,14 @@ struct ShortName
                                                     0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
 
 private:
-    /// A mask of the low bytes of a word as the bytes first in memory.
-    static std::uint64_t Little(std::uint64_t mask)
+    /// The first `bits` bits of `word` as its bytes stand in memory, the rest cleared; all of it
+    /// from 64 up.
+    static std::uint64_t KeepFirstBits(std::uint64_t word, unsigned bits)
     {
-        return std::endian::native == std::endian::little ? mask : __builtin_bswap64(mask);
+        if (bits >= 64)
+            return word;
+        const std::uint64_t past = ~std::uint64_t{0} << bits; // the bits past them, in a little-endian word
+        return word & ~(std::endian::native == std::endian::little ? past : __builtin_bswap64(past));
     }
 
     static std::uint64_t Load8(const unsigned char* p)

@@ -15,8 +15,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
-#ifdef __GLIBC__
-#endif
 #include <memory>
 #include <optional>
 #include <sched.h>
