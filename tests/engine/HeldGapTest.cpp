@@ -7,6 +7,7 @@
 #include "engine/CTagIndex.h"
 #include "engine/CTagList.h"
 #include "engine/FormatMachine.h"
+#include "tests/engine/HeldGapRules.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +19,6 @@
 
 namespace bf::test {
 namespace {
-
-/// Frees every gap: the machine must write what the default rules write.
-struct EveryGapFree
-{
-    static constexpr bool kHoldsGaps = true;
-    static SafeNeighbour SideOf(FormatState&, std::string_view, std::uint8_t) { return SafeNeighbour::Shown; }
-    static bool Free(const FormatState&, SafeNeighbour, SafeNeighbour) { return true; }
-};
-
-/// Frees the gaps at the page's edges and beside the tags that the block list names.
-struct GapsFreeBesideBlocks
-{
-    static constexpr bool kHoldsGaps = true;
-    static SafeNeighbour SideOf(FormatState&, std::string_view, std::uint8_t traits)
-    {
-        return traits & (kTagOpens | kTagCloses) ? SafeNeighbour::Block : SafeNeighbour::Shown;
-    }
-    static bool Free(const FormatState&, SafeNeighbour left, SafeNeighbour right)
-    {
-        const auto freeing = [](SafeNeighbour n) { return n == SafeNeighbour::Edge || n == SafeNeighbour::Block; };
-        return freeing(left) || freeing(right);
-    }
-};
 
 /// The lists of the documented examples, as FormatCheck's formatter has them.
 CTagIndex ExampleIndex()
