@@ -3,13 +3,12 @@
 // each page read into memory and cleaned whole, best of a few runs, with the speed and its ratio
 // to the default's for each set of rules.
 #include "bench/BenchUtil.h"
+#include "bench/HeldGapMachines.h"
 
 #include "engine/ByteLanes.h"
 #include "engine/CResultSink.h"
 #include "engine/CTagIndex.h"
 #include "engine/CTagList.h"
-#include "engine/FormatMachine.h"
-#include "tests/engine/HeldGapRules.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +34,6 @@ constexpr char kFCr[] = "TITLE\nMETA\nLINK\nH1\nH2\nH3\nH4\nH5\nH6\nP\nLI\nDT\nD
 constexpr char kBCr[] = "/TITLE\nMETA\nLINK\n/H1\n/H2\n/H3\n/H4\n/H5\n/H6\n/P\n/LI\n/DT\n/DD\n/TD\n/TH\nBR\nHR\n";
 constexpr char kVerbatim[] = "SCRIPT\nPRE\nPLAINTEXT\nXMP\nLISTING\n";
 
-#if defined(BF_HAVE_X86_LANES)
-using Lanes = bf::lanes::Sse2Lanes;
-#else
-using Lanes = bf::lanes::ScalarLanes;
-#endif
-
 /// Takes every block and keeps none: only the machine is timed.
 class DiscardingSink final : public bf::CResultSink
 {
@@ -65,44 +58,54 @@ private:
     std::size_t m_bytes = 0;
 };
 
-/// The page cleaned once under `Rules`; the result's size.
-template <class Rules>
-std::size_t Clean(const bf::CTagIndex& index, const std::string& page)
+/// The page cleaned once by `machine`; the result's size.
+std::size_t Clean(bf::FormatMachineRun machine, const bf::CTagIndex& index, const std::string& page)
 {
     DiscardingSink sink;
     bf::FormatState s(index, bf::PageEncoding::Utf8, sink);
     s.block = sink.First();
     const auto* const p = reinterpret_cast<const std::uint8_t*>(page.data());
-    bf::FormatMachine<Lanes, bf::PageEncoding::Utf8, Rules>::Run(s, p, p + page.size(), true);
+    machine(s, p, p + page.size(), true);
     sink.Last(s.block, s.used);
     return sink.Bytes();
 }
 
-template <class Rules>
-double Speed(int runs, const bf::CTagIndex& index, const std::string& page)
+double Speed(bf::FormatMachineRun machine, int runs, const bf::CTagIndex& index, const std::string& page)
 {
-    return static_cast<double>(page.size()) / 1e6 / bf::bench::BestSeconds(runs, [&] { Clean<Rules>(index, page); });
+    return static_cast<double>(page.size()) / 1e6 / bf::bench::BestSeconds(runs, [&] { Clean(machine, index, page); });
 }
 
-void TimePage(int runs, const bf::CTagIndex& index, const std::string& path)
+void TimePage(const bf::bench::HeldGapMachines& machines, int runs, const bf::CTagIndex& index, const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     const std::string page = bytes.str();
-    const double base = Speed<bf::DefaultRules>(runs, index, page);
+    const double base = Speed(machines.defaultRules, runs, index, page);
     std::printf("%s  %.1f MB\n  %-48s %6.0f MB/s\n", path.c_str(), static_cast<double>(page.size()) / 1e6,
                 "default rules", base);
     const auto row = [&](const char* what, double speed) {
         std::printf("  %-48s %6.0f MB/s  /default %.2f\n", what, speed, speed / base);
     };
-    row("gaps held, every one free", Speed<bf::test::EveryGapFree>(runs, index, page));
-    row("gaps held, sides from the tag lists' lookup", Speed<bf::test::GapsFreeBesideBlocks>(runs, index, page));
-    row("gaps held, sides from a lookup of the element",
-        Speed<bf::test::GapsFreeBesideElementBlocks>(runs, index, page));
+    row("gaps held, every one free", Speed(machines.everyGapFree, runs, index, page));
+    row("gaps held, sides from the tag lists' lookup", Speed(machines.sidesFromLists, runs, index, page));
+    row("gaps held, sides from a lookup of the element", Speed(machines.sidesFromElements, runs, index, page));
 }
 
 } // namespace
+
+namespace bf::bench {
+
+HeldGapMachines BestHeldGapMachines()
+{
+#if defined(BF_HAVE_X86_LANES)
+    return LanesAvailable(ScanLanes::Avx2) ? Avx2HeldGapMachines() : HeldGapMachines{};
+#else
+    return ScalarHeldGapMachines();
+#endif
+}
+
+} // namespace bf::bench
 
 int main(int argc, char** argv)
 {
@@ -144,7 +147,12 @@ int main(int argc, char** argv)
     bf::ParseTagList(verbatim, kVerbatim);
     bf::CTagIndex index;
     index.Build(block, fcr, bcr, verbatim);
+    const bf::bench::HeldGapMachines machines = bf::bench::BestHeldGapMachines();
+    if (machines.defaultRules == nullptr) {
+        std::fputs("gap_bench: this processor has no AVX2, which the bench times\n", stderr);
+        return 1;
+    }
     for (const std::string& file : files)
-        TimePage(runs, index, file);
+        TimePage(machines, runs, index, file);
     return 0;
 }
