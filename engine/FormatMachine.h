@@ -553,8 +553,11 @@ private:
     /// `left` before it.
     [[gnu::always_inline]] void OpenGap(SafeNeighbour left, bool blank)
     {
-        if constexpr (Rules::kHoldsGaps)
-            m_gap = {m_o - (blank ? 1 : 0), static_cast<std::uint8_t>(blank ? 1 : 0), left, m_gap.tagSide};
+        if constexpr (Rules::kHoldsGaps) {
+            m_gap.at = m_o - (blank ? 1 : 0);
+            m_gap.source = blank ? 1 : 0;
+            m_gap.left = left;
+        }
     }
 
     /// The page had blanks (1) or a line feed (2) in the open gap.
@@ -580,7 +583,9 @@ private:
         if constexpr (Rules::kHoldsGaps) {
             if (m_gap.at == nullptr)
                 return;
-            if (!Rules::Free(m_s, m_gap.left, right)) {
+            // An empty gap where the page had nothing stays empty, free or not.
+            const bool empty = m_gap.source == 0 && m_o == m_gap.at;
+            if (!empty && !Rules::Free(m_s, m_gap.left, right)) {
                 m_o = m_gap.at;
                 if (m_gap.source == 1) {
                     *m_o++ = ' ';
