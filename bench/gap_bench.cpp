@@ -10,6 +10,8 @@
 #include "engine/CTagIndex.h"
 #include "engine/CTagList.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +25,7 @@ namespace {
 constexpr char kUsage[] = "usage: gap_bench [--runs N] [--] FILE...\n"
                           "Cleans each page in memory under the default rules and under rules that hold\n"
                           "the gaps between two things, and prints each one's speed beside the default's.\n"
-                          "  --runs N     time each the best of N runs (default 7)\n"
+                          "  --runs N     time each the best of N rounds, each machine once a round (default 7)\n"
                           "  -h, --help   show this help and exit\n";
 
 // The lists engine_bench uses, like the shipped readable level.
@@ -70,9 +72,22 @@ std::size_t Clean(bf::FormatMachineRun machine, const bf::CTagIndex& index, cons
     return sink.Bytes();
 }
 
-double Speed(bf::FormatMachineRun machine, int runs, const bf::CTagIndex& index, const std::string& page)
+/// The speed of each of `machines` on `page`, best of `runs` rounds: each round runs every machine
+/// once, in turn, so that a burst of load on a shared machine slows all of them alike.
+template <std::size_t N>
+std::array<double, N> Speeds(const std::array<bf::FormatMachineRun, N>& machines, int runs, const bf::CTagIndex& index,
+                             const std::string& page)
 {
-    return static_cast<double>(page.size()) / 1e6 / bf::bench::BestSeconds(runs, [&] { Clean(machine, index, page); });
+    std::array<double, N> best;
+    best.fill(1e300);
+    for (int round = 0; round < runs; ++round) {
+        for (std::size_t i = 0; i < N; ++i)
+            best[i] = std::min(best[i], bf::bench::BestSeconds(1, [&] { Clean(machines[i], index, page); }));
+    }
+    std::array<double, N> speeds;
+    for (std::size_t i = 0; i < N; ++i)
+        speeds[i] = static_cast<double>(page.size()) / 1e6 / best[i];
+    return speeds;
 }
 
 void TimePage(const bf::bench::HeldGapMachines& machines, int runs, const bf::CTagIndex& index, const std::string& path)
@@ -81,15 +96,17 @@ void TimePage(const bf::bench::HeldGapMachines& machines, int runs, const bf::CT
     std::stringstream bytes;
     bytes << in.rdbuf();
     const std::string page = bytes.str();
-    const double base = Speed(machines.defaultRules, runs, index, page);
+    const std::array<bf::FormatMachineRun, 4> timed = {machines.defaultRules, machines.everyGapFree,
+                                                       machines.sidesFromLists, machines.sidesFromElements};
+    const std::array<double, 4> speed = Speeds(timed, runs, index, page);
     std::printf("%s  %.1f MB\n  %-48s %6.0f MB/s\n", path.c_str(), static_cast<double>(page.size()) / 1e6,
-                "default rules", base);
-    const auto row = [&](const char* what, double speed) {
-        std::printf("  %-48s %6.0f MB/s  /default %.2f\n", what, speed, speed / base);
+                "default rules", speed[0]);
+    const auto row = [&](const char* what, double s) {
+        std::printf("  %-48s %6.0f MB/s  /default %.2f\n", what, s, s / speed[0]);
     };
-    row("gaps held, every one free", Speed(machines.everyGapFree, runs, index, page));
-    row("gaps held, sides from the tag lists' lookup", Speed(machines.sidesFromLists, runs, index, page));
-    row("gaps held, sides from a lookup of the element", Speed(machines.sidesFromElements, runs, index, page));
+    row("gaps held, every one free", speed[1]);
+    row("gaps held, sides from the tag lists' lookup", speed[2]);
+    row("gaps held, sides from a lookup of the element", speed[3]);
 }
 
 } // namespace
