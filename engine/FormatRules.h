@@ -6,9 +6,38 @@
 #include "engine/FormatState.h"
 #include "engine/RenderSafeState.h"
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace bf {
+
+/// Which gaps are free, by what stands on each side: one load where a chain of tests on both
+/// sides would take a branch or more per gap.
+class FreeGaps
+{
+public:
+    static constexpr std::size_t kSides = static_cast<std::size_t>(SafeNeighbour::TablePart) + 1;
+
+    constexpr bool Of(SafeNeighbour left, SafeNeighbour right) const
+    {
+        return m_free[static_cast<std::size_t>(left) * kSides + static_cast<std::size_t>(right)];
+    }
+
+    /// The gaps for which `free(left, right)` holds.
+    template <class Free>
+    static constexpr FreeGaps Where(Free free)
+    {
+        FreeGaps gaps;
+        for (std::size_t left = 0; left < kSides; ++left)
+            for (std::size_t right = 0; right < kSides; ++right)
+                gaps.m_free[left * kSides + right] = free(SafeNeighbour(left), SafeNeighbour(right));
+        return gaps;
+    }
+
+private:
+    std::array<bool, kSides * kSides> m_free{};
+};
 
 /// The default rules: what they write between two things (a tag, a run of text, the start or
 /// end of the page) is written at once and stays.

@@ -28,13 +28,14 @@ struct GapsFreeBesideBlocks
     {
         return traits & (kTagOpens | kTagCloses) ? SafeNeighbour::Block : SafeNeighbour::Shown;
     }
-    static bool Free(const FormatState&, SafeNeighbour left, SafeNeighbour right)
-    {
+    /// Free beside a block tag, at the page's edges, and between a table part and another tag.
+    static constexpr FreeGaps kFreeGaps = FreeGaps::Where([](SafeNeighbour left, SafeNeighbour right) {
         const auto tag = [](SafeNeighbour n) { return n != SafeNeighbour::Edge && n != SafeNeighbour::Text; };
         return left == SafeNeighbour::Edge || right == SafeNeighbour::Edge || left == SafeNeighbour::Block ||
                right == SafeNeighbour::Block ||
                (tag(left) && tag(right) && (left == SafeNeighbour::TablePart || right == SafeNeighbour::TablePart));
-    }
+    });
+    static bool Free(const FormatState&, SafeNeighbour left, SafeNeighbour right) { return kFreeGaps.Of(left, right); }
 };
 
 /// The same, with the side of the tag's element as the render-safe mode knows it, from a lookup of
