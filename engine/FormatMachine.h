@@ -594,8 +594,7 @@ private:
                     Indent();
                 }
             }
-            m_gap.at = nullptr;
-            m_gap.source = 0;
+            m_gap.at = nullptr; // the source stays: the next OpenGap sets it
         }
     }
 
