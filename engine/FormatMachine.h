@@ -8,6 +8,7 @@
 #include "engine/ByteScanner.h"
 #include "engine/CharRunCopy.h"
 #include "engine/FormatMachines.h"
+#include "engine/FormatRules.h"
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
@@ -20,11 +21,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace bf {
 
-/// `V`: the scanner's lanes. `Enc`: how the page's bytes form characters.
-template <class V, PageEncoding Enc>
+/// `V`: the scanner's lanes. `Enc`: how the page's bytes form characters. `Rules`: the answers
+/// at the points where a mode differs from the default (FormatRules.h).
+template <class V, PageEncoding Enc, class Rules = DefaultRules>
 class FormatMachine
 {
     /// A character of two bytes may have any byte as its trail byte, so such characters are stepped
@@ -79,6 +82,8 @@ private:
           m_traits(s.traits), m_depth(s.depth)
     {
         Reload(s.block + s.used);
+        if constexpr (Rules::kHoldsGaps)
+            m_gap = {s.gap.at < 0 ? nullptr : s.block + s.gap.at, s.gap.source, s.gap.left, s.gap.tagSide};
     }
 
     void Save()
@@ -92,6 +97,8 @@ private:
         m_s.needIndent = m_needIndent;
         m_s.traits = m_traits;
         m_s.depth = m_depth;
+        if constexpr (Rules::kHoldsGaps)
+            m_s.gap = {m_gap.at == nullptr ? -1 : m_gap.at - m_s.block, m_gap.source, m_gap.left, m_gap.tagSide};
     }
 
     /// One event or run in the current state; false when the rest must wait for more input (or
@@ -128,7 +135,9 @@ private:
         std::uint8_t b = *m_p;
         if (m_suppressBlank && scan::BlanksAndLineFeeds::kTable[b]) {
             // Blanks vanish, and so does every line feed but one that ends a line of text.
+            const std::uint8_t* const from = m_p;
             m_p = Scan::SkipBlanks(m_p, m_end, !LineOfText());
+            NoteSkippedGap(from, m_p);
             if (m_p == m_end)
                 return true;
             b = *m_p;
@@ -143,14 +152,17 @@ private:
         }
         switch (b) {
         case '\r':
+            NoteGap(2); // a line feed, or before one, as a browser reads it
             break;
         case '\n':
+            NoteGap(2);
             if (LineOfText()) {
                 m_needIndent = m_suppressBlank = m_atLineStart = true;
                 LineBreak();
             }
             break;
         case '\t':
+            NoteGap(1);
             SqueezedBlank();
             break;
         default:
@@ -186,7 +198,11 @@ private:
             }
             const std::uint8_t b = *q;
             if (b == '>') {
-                // No name character came before the ">": the "<" is kept all the same.
+                // No name character came before the ">": the "<" is kept all the same, and a
+                // browser shows both as text.
+                CloseGap(SafeNeighbour::Text);
+                if constexpr (Rules::kHoldsGaps)
+                    m_gap.tagSide = SafeNeighbour::Text;
                 Reload(m_s.PutTagOpen(m_o, {}, false));
                 EndTag();
                 ++m_p;
@@ -385,6 +401,8 @@ private:
             Indent();
             m_needIndent = false;
         }
+        if (text)
+            CloseGap(SafeNeighbour::Text);
         bool blank = m_suppressBlank;
         const std::uint8_t* const from = m_p;
         m_p = CopyChars<Stops, Squeeze>(m_p, blank);
@@ -394,6 +412,8 @@ private:
             m_textSeen = true;
         m_atLineStart = false;
         m_suppressBlank = Squeeze && blank;
+        if (text) // a blank that ends the run begins the gap after it
+            OpenGap(SafeNeighbour::Text, m_suppressBlank);
         return true;
     }
 
@@ -424,6 +444,8 @@ private:
     [[gnu::always_inline]] void EndTag()
     {
         *m_o++ = '>';
+        if (!m_verbatim)
+            OpenGap(TagSide(), false);
         if (!m_verbatim && (m_traits & kTagBreakAfter)) {
             LineBreak();
             m_needIndent = m_atLineStart = true;
@@ -462,12 +484,15 @@ private:
             m_mode = FormatMode::Tag;
         } else {
             m_traits = bytewise ? m_s.names.Traits(raw.Folded(), raw.Caseless()) : m_s.index.Traits(name, Enc);
+            if constexpr (Rules::kHoldsGaps)
+                m_gap.tagSide = Rules::SideOf(m_s, name, m_traits);
             // Branches, not values: the write position must not wait for the lookup where the
             // processor guesses the tag's traits right, as it mostly does on real pages. Most
             // tags have none: they take one branch.
             if (m_traits == 0) {
                 if (m_needIndent)
                     Indent();
+                CloseGap(TagSide());
             } else {
                 TraitsRules(name);
             }
@@ -498,6 +523,7 @@ private:
             --m_depth;
         if (m_needIndent)
             Indent();
+        CloseGap(TagSide());
         if (m_traits & kTagOpens)
             ++m_depth;
         if (m_traits & kTagVerbatim) {
@@ -516,6 +542,65 @@ private:
         const ShortName key = ShortName::Copy(awaited.data(), std::min(awaited.size(), ShortName::kMaxBytes));
         s.awaitedKey =
             awaited.size() <= ShortName::kMaxBytes && (key.Ascii() || !TwoByte) ? key.Recased<true>() : ShortName{};
+    }
+
+    // ---- Gaps: what the rules write between two things, for rules that hold them ----
+
+    /// The current tag, beside a gap.
+    [[gnu::always_inline]] SafeNeighbour TagSide() const
+    {
+        if constexpr (Rules::kHoldsGaps)
+            return m_gap.tagSide;
+        return SafeNeighbour::Shown;
+    }
+
+    /// A thing ended at m_o, or before the blank written last with `blank`: a gap begins, with
+    /// `left` before it.
+    [[gnu::always_inline]] void OpenGap(SafeNeighbour left, bool blank)
+    {
+        if constexpr (Rules::kHoldsGaps) {
+            m_gap.at = m_o - (blank ? 1 : 0);
+            m_gap.source = blank ? 1 : 0;
+            m_gap.left = left;
+        }
+    }
+
+    /// The page had blanks (1) or a line feed (2) in the open gap.
+    [[gnu::always_inline]] void NoteGap(std::uint8_t source)
+    {
+        if constexpr (Rules::kHoldsGaps)
+            m_gap.source = std::max(m_gap.source, source);
+    }
+
+    /// The same for the blanks and line feeds [from, to) of the page that the rules dropped.
+    [[gnu::always_inline]] void NoteSkippedGap(const std::uint8_t* from, const std::uint8_t* to)
+    {
+        if constexpr (Rules::kHoldsGaps) {
+            if (from != to)
+                NoteGap(Scan::template Find<scan::ByteSet<'\n', '\r'>>(from, to, false) != to ? 2 : 1);
+        }
+    }
+
+    /// A thing begins, with `right` after the open gap: where what the rules wrote in the gap
+    /// is not free to stay, the gap becomes what the page had there.
+    [[gnu::always_inline]] void CloseGap(SafeNeighbour right)
+    {
+        if constexpr (Rules::kHoldsGaps) {
+            if (m_gap.at == nullptr)
+                return;
+            // An empty gap where the page had nothing stays empty, free or not.
+            const bool empty = m_gap.source == 0 && m_o == m_gap.at;
+            if (!empty && !Rules::Free(m_s, m_gap.left, right)) {
+                m_o = m_gap.at;
+                if (m_gap.source == 1) {
+                    *m_o++ = ' ';
+                } else if (m_gap.source == 2) {
+                    LineBreak();
+                    Indent();
+                }
+            }
+            m_gap.at = nullptr; // the source stays: the next OpenGap sets it
+        }
     }
 
     // ---- Characters ----
@@ -559,7 +644,28 @@ private:
     /// as an offset from the step limit, a register fewer.
     [[gnu::always_inline]] char* RunLimit() const { return m_stepLimit + kStepRoom + FormatState::kSlackBytes - 32; }
 
-    void Flush() { Reload(m_s.Flush(m_o)); }
+    void Flush()
+    {
+        if constexpr (Rules::kHoldsGaps) {
+            if (m_gap.at != nullptr)
+                return FlushBeforeGap();
+        }
+        Reload(m_s.Flush(m_o));
+    }
+
+    /// Hands the block over up to the open gap, which goes on at the start of the next: what
+    /// the gap holds may yet be taken back.
+    void FlushBeforeGap()
+    {
+        static_assert(1 + 2 + 2 + kMaxIndentTabs <= kStepRoom, "a gap's blank, line ends and indentation");
+        std::array<char, kStepRoom> held;
+        const auto n = static_cast<std::size_t>(m_o - m_gap.at);
+        std::memcpy(held.data(), m_gap.at, n);
+        Reload(m_s.Flush(m_gap.at));
+        std::memcpy(m_o, held.data(), n);
+        m_gap.at = m_o;
+        m_o += n;
+    }
 
     [[gnu::always_inline]] bool CrLf() const { return (m_lineEnd >> 16) != 0; }
 
@@ -601,6 +707,19 @@ private:
     bool m_needIndent;
     std::uint8_t m_traits;
     std::int64_t m_depth;
+
+    /// The open gap, for rules that hold gaps: where it begins in the block (null while a thing
+    /// is being written), what the page had in it, what stands before it, and the current tag.
+    struct HeldGap
+    {
+        char* at;
+        std::uint8_t source;
+        SafeNeighbour left;
+        SafeNeighbour tagSide;
+    };
+    struct NoGap
+    {};
+    [[no_unique_address]] std::conditional_t<Rules::kHoldsGaps, HeldGap, NoGap> m_gap{};
 };
 
 /// The machine of lanes `V` for the page's encoding.

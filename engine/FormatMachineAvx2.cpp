@@ -4,6 +4,7 @@
 // only where the processor has it (MachineFor).
 #include "engine/ByteLanes.h"
 #include "engine/FormatMachines.h"
+#include "engine/FormatRules.h"
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"

@@ -75,6 +75,17 @@ enum ElementKind : std::uint8_t
     kTableElement = 64,
 };
 
+/// Calls `add(names, kind)` for each list of element names above with its ElementKind, while
+/// it returns true: every table of the kinds is built from this one walk.
+template <class Add>
+constexpr bool EachElementList(Add add)
+{
+    return add(kBlockElements, kBlockElement) && add(kTableParts, kTablePart) &&
+           add(kShowNothingStartTags, kShowsNothingAsStartTag) && add(kShowNothingEndTags, kShowsNothingAsEndTag) &&
+           add(kGapKeepingElements, kGapKeepingElement) && add(kVerbatimElements, kVerbatimElement) &&
+           add(kTable, kTableElement);
+}
+
 /// An element name of at most RenderSafeState::kElementNameBytes bytes, as the words of a
 /// ShortName hold it once loaded from memory: names are compared and looked up as numbers.
 constexpr ShortName ElementKey(std::string_view name)
@@ -154,10 +165,7 @@ constexpr bool ElementKinds::Place(std::uint64_t multiplier)
 {
     m_cells = {};
     m_multiplier = multiplier;
-    return Add(kBlockElements, kBlockElement) && Add(kTableParts, kTablePart) &&
-           Add(kShowNothingStartTags, kShowsNothingAsStartTag) && Add(kShowNothingEndTags, kShowsNothingAsEndTag) &&
-           Add(kGapKeepingElements, kGapKeepingElement) && Add(kVerbatimElements, kVerbatimElement) &&
-           Add(kTable, kTableElement);
+    return EachElementList([this](const auto& names, std::uint8_t kind) { return Add(names, kind); });
 }
 
 // Defined after the class, where the templates it calls are complete for a constant evaluation.
