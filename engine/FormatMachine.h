@@ -12,6 +12,8 @@
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
+#include "engine/QuotedAttribute.h"
+#include "engine/RenderSafeElements.h"
 #include "engine/ShortName.h"
 
 #include <algorithm>
@@ -33,11 +35,18 @@ class FormatMachine
     /// A character of two bytes may have any byte as its trail byte, so such characters are stepped
     /// over whole; under UTF-8 every byte goes alone.
     static constexpr bool TwoByte = Enc != PageEncoding::Utf8;
+    static constexpr bool kSafe = kRulesRenderSafe<Rules>;
 
 public:
-    /// Runs the rules over [p, end) as CFormatPass::Process does.
+    /// Runs the rules over [p, end) as CFormatPass::Process does. Under the render-safe mode's
+    /// rules, returns where the mode's own rules must go on: at once where they stand inside
+    /// markup or verbatim content, or keep every gap as the page has it.
     static const std::uint8_t* Run(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
     {
+        if constexpr (kSafe) {
+            if (s.safe.inTag || s.safe.inVerbatim || s.safe.keptSpace)
+                return p;
+        }
         FormatMachine m(s, p, end, last);
         while (m.m_p < m.m_end) {
             if (m.m_o > m.m_stepLimit)
@@ -82,12 +91,75 @@ private:
           m_traits(s.traits), m_depth(s.depth)
     {
         Reload(s.block + s.used);
-        if constexpr (Rules::kHoldsGaps)
+        if constexpr (kSafe)
+            LoadSafe();
+        else if constexpr (Rules::kHoldsGaps)
             m_gap = {s.gap.at < 0 ? nullptr : s.block + s.gap.at, s.gap.source, s.gap.left, s.gap.tagSide};
+    }
+
+    /// The render-safe mode's state, in text: the rules' flags from it, and its gap written where
+    /// it stands, to be taken back where it must go.
+    void LoadSafe()
+    {
+        m_r = m_s.safe;
+        m_mode = FormatMode::Text;
+        m_verbatim = false;
+        m_textSeen = m_r.textSeen;
+        m_suppressBlank = m_r.suppressBlank;
+        m_atLineStart = m_r.atLineStart;
+        m_needIndent = m_r.needIndent;
+        m_traits = m_r.traits;
+        m_depth = m_r.depth;
+        // The block's slack holds the gap: the write position stands at most at the block's end.
+        static_assert(RenderSafeValues::kGapBytes <= FormatState::kSlackBytes);
+        std::memcpy(m_o, m_r.gap.data(), RenderSafeValues::kGapBytes);
+        m_gap = {m_o, m_r.gapSource, m_r.left, m_r.tagSide};
+        m_o += m_r.gapBytes;
+    }
+
+    /// Hands the state back in the render-safe mode's form: an open gap is taken back from the
+    /// block into the state, as the mode holds it.
+    void SaveSafe()
+    {
+        RenderSafeValues& r = m_r;
+        r.textSeen = m_textSeen;
+        r.suppressBlank = m_suppressBlank;
+        r.atLineStart = m_atLineStart;
+        r.needIndent = m_needIndent;
+        r.traits = m_traits;
+        r.depth = m_depth;
+        r.inTag = m_mode == FormatMode::Tag;
+        r.inName = false;
+        if (r.inTag) {
+            // Only an element's start or end tag, after its name or a quoted value, is left
+            // open here, and the mode reads none of the tag's values but these again.
+            r.elementName = ShortName{};
+            r.attributeName.Clear();
+            r.tagSide = m_gap.tagSide;
+        } else {
+            r.markup = SafeMarkup::Text;
+        }
+        r.left = m_gap.left;
+        r.gapBytes = 0;
+        r.gapSource = 0;
+        if (m_gap.at != nullptr) {
+            // At most a blank, two line ends and the indentation.
+            const auto n = static_cast<std::size_t>(m_o - m_gap.at);
+            std::memcpy(r.gap.data(), m_gap.at, n);
+            r.gapBytes = static_cast<std::uint8_t>(n);
+            r.gapSource = m_gap.source;
+            m_o = m_gap.at;
+        }
+        static_cast<RenderSafeValues&>(m_s.safe) = r;
     }
 
     void Save()
     {
+        if constexpr (kSafe) {
+            SaveSafe();
+            m_s.used = static_cast<std::size_t>(m_o - m_s.block);
+            return;
+        }
         m_s.used = static_cast<std::size_t>(m_o - m_s.block);
         m_s.mode = m_mode;
         m_s.verbatim = m_verbatim;
@@ -109,9 +181,15 @@ private:
         case FormatMode::Text:
             return m_verbatim ? VerbatimState<'<', VerbatimTextStops, CrLfVerbatimTextStops>() : TextState();
         case FormatMode::Name:
-            return NameState<false>();
+            if constexpr (kSafe)
+                return false; // the mode's own rules collect names
+            else
+                return NameState<false>();
         case FormatMode::Tag:
-            return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
+            if constexpr (kSafe)
+                return SafeTagState();
+            else
+                return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
         case FormatMode::Comment:
             return CommentState();
         }
@@ -136,7 +214,10 @@ private:
         if (m_suppressBlank && scan::BlanksAndLineFeeds::kTable[b]) {
             // Blanks vanish, and so does every line feed but one that ends a line of text.
             const std::uint8_t* const from = m_p;
-            m_p = Scan::SkipBlanks(m_p, m_end, !LineOfText());
+            if (kSafe && LineOfText())
+                m_p = SkipSpaces(m_p); // a lone CR here ends the line, as the browser reads it
+            else
+                m_p = Scan::SkipBlanks(m_p, m_end, !LineOfText());
             NoteSkippedGap(from, m_p);
             if (m_p == m_end)
                 return true;
@@ -146,13 +227,21 @@ private:
             // The commonest event, taken first: every run of text ends at one, and so does a tag
             // that another follows. A tag's steps follow each other at once, within the room of
             // one step.
-            StartTag();
-            ++m_p;
-            return m_p == m_end || NameState<true>();
+            if constexpr (kSafe) {
+                return SafeTagOpen();
+            } else {
+                StartTag();
+                ++m_p;
+                return m_p == m_end || NameState<true>();
+            }
         }
         switch (b) {
         case '\r':
-            NoteGap(2); // a line feed, or before one, as a browser reads it
+            // A line feed, or before one, as a browser reads it. The mode takes a lone one as
+            // the line feed it is, where the default rules drop it.
+            if (kSafe && (m_end - m_p < 2 || m_p[1] != '\n'))
+                return false;
+            NoteGap(2);
             break;
         case '\n':
             NoteGap(2);
@@ -408,8 +497,11 @@ private:
         m_p = CopyChars<Stops, Squeeze>(m_p, blank);
         if (m_p == from)
             return Stalled();
-        if (text && (m_p - from > 1 || *from != ' '))
+        if (text && (m_p - from > 1 || *from != ' ')) {
             m_textSeen = true;
+            if constexpr (kSafe)
+                m_r.nothingShown = false;
+        }
         m_atLineStart = false;
         m_suppressBlank = Squeeze && blank;
         if (text) // a blank that ends the run begins the gap after it
@@ -590,7 +682,7 @@ private:
                 return;
             // An empty gap where the page had nothing stays empty, free or not.
             const bool empty = m_gap.source == 0 && m_o == m_gap.at;
-            if (!empty && !Rules::Free(m_s, m_gap.left, right)) {
+            if (!empty && !GapFree(m_gap.left, right)) {
                 m_o = m_gap.at;
                 if (m_gap.source == 1) {
                     *m_o++ = ' ';
@@ -601,6 +693,187 @@ private:
             }
             m_gap.at = nullptr; // the source stays: the next OpenGap sets it
         }
+    }
+
+    /// Whether what the rules wrote in the gap between `left` and `right` may stay.
+    [[gnu::always_inline]] bool GapFree(SafeNeighbour left, SafeNeighbour right) const
+    {
+        if constexpr (kSafe) {
+            // Once a formatting element is open, or a style attribute set the layout, every gap
+            // counts; until anything shows, none does.
+            if (m_r.openFormatting > 0 || m_r.styledLayout)
+                return false;
+            return m_r.nothingShown || kSafeFreeGaps.Of(left, right);
+        } else {
+            return Rules::Free(m_s, left, right);
+        }
+    }
+
+    // ---- The render-safe mode's tags ----
+
+    /// Where the browser shows no white space whatever stands open: beside the page's edges and
+    /// block tags, and between a table's part and another tag.
+    static constexpr FreeGaps kSafeFreeGaps = FreeGaps::Where([](SafeNeighbour left, SafeNeighbour right) {
+        const auto tag = [](SafeNeighbour n) { return n != SafeNeighbour::Edge && n != SafeNeighbour::Text; };
+        return left == SafeNeighbour::Edge || right == SafeNeighbour::Edge || left == SafeNeighbour::Block ||
+               right == SafeNeighbour::Block ||
+               (tag(left) && tag(right) && (left == SafeNeighbour::TablePart || right == SafeNeighbour::TablePart));
+    });
+
+    /// The bytes that end a tag's name for the default rules or an element's name for the browser.
+    using SafeNameStops = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '-', '/'>;
+
+    /// Spaces and tabs from `p`, skipped.
+    [[gnu::always_inline]] const std::uint8_t* SkipSpaces(const std::uint8_t* p) const
+    {
+        while (p != m_end && (*p == ' ' || *p == '\t'))
+            ++p;
+        return p;
+    }
+
+    /// The size of the name at `name`, whose first `from` bytes are no stop, when it ends within
+    /// ShortName::kMaxBytes bytes at a blank, a line feed or ">"; else 0.
+    [[gnu::always_inline]] std::size_t SafeNameSize(const std::uint8_t* name, std::size_t from) const
+    {
+        std::size_t size = from;
+        if constexpr (V::kWidth >= ShortName::kMaxBytes) {
+            const typename V::Vec block = V::Load(name);
+            const auto stops = SafeNameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0);
+            size = static_cast<std::size_t>(
+                std::countr_zero((stops >> from << from) | (typename V::Mask{1} << ShortName::kMaxBytes)));
+        } else {
+            while (size < ShortName::kMaxBytes && !SafeNameStops::kTable[name[size]] &&
+                   !(TwoByte && name[size] >= 0x80))
+                ++size;
+        }
+        const std::uint8_t b = name[size];
+        return size < ShortName::kMaxBytes && (b == ' ' || b == '\t' || b == '\n' || b == '>') ? size : 0;
+    }
+
+    /// At a "<" in text: a start or end tag of an element whose content is markup, with a name
+    /// that both the default rules and the browser end at the same blank, line feed or ">", is
+    /// taken here, and its attributes after it. False, with nothing taken, for anything else.
+    [[gnu::always_inline]] bool SafeTagOpen()
+    {
+        // The name's block, and the byte after it, are read from the page.
+        constexpr std::ptrdiff_t kReach = std::max<std::ptrdiff_t>(V::kWidth, ShortName::kMaxBytes + 1);
+        const std::uint8_t* const name = m_p + 1;
+        if (m_end - name < kReach)
+            return false;
+        const bool endTag = name[0] == '/';
+        if (!IsAsciiLetter(name[endTag ? 1 : 0]))
+            return false;
+        const std::size_t size = SafeNameSize(name, endTag ? 2 : 1);
+        if (size == 0)
+            return false;
+        const NameBytes raw(name, size);
+        const ShortName folded = raw.Folded();
+        const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
+        const SafeMarkup markup = endTag ? SafeMarkup::EndTag : SafeMarkup::StartTag;
+        if (!endTag && (entry.kinds & safe::kVerbatimElement))
+            return false; // its content is the mode's own
+        m_traits = entry.traits;
+        m_gap.tagSide = SafeSide(markup, entry.kinds, folded);
+        m_r.markup = markup;
+        m_r.elementKinds = entry.kinds;
+        m_r.attribute = SafeAttribute::TagName;
+        m_textSeen = false;
+        m_mode = FormatMode::Tag;
+        if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
+            LineBreak();
+            m_needIndent = true;
+        }
+        if (m_traits & kTagCloses)
+            --m_depth;
+        if (m_needIndent)
+            Indent();
+        CloseGap(m_gap.tagSide);
+        if (!safe::ShowsNothing(markup, entry.kinds))
+            m_r.nothingShown = false;
+        Count(entry.kinds, safe::kGapKeepingElement, markup, m_r.openFormatting);
+        Count(entry.kinds, safe::kTableElement, markup, m_r.openTables);
+        if (m_traits & kTagOpens)
+            ++m_depth;
+        *m_o = '<';
+        raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
+        m_o += 1 + size;
+        m_suppressBlank = m_needIndent = m_atLineStart = false;
+        m_p = name + size;
+        return SafeTagState();
+    }
+
+    /// What the tag of `markup` and of the element of the ElementKind set `kinds` stands as
+    /// beside a gap; `folded` is its name in capitals, "/" and all.
+    [[gnu::always_inline]] SafeNeighbour SafeSide(SafeMarkup markup, std::uint8_t kinds, const ShortName& folded) const
+    {
+        if (kinds & safe::kBlockElement) {
+            // An end tag of an element with no content closes nothing and is dropped, except </br>.
+            static constexpr ShortName kHrEnd = safe::ElementKey("/HR");
+            return markup == SafeMarkup::EndTag && folded == kHrEnd ? SafeNeighbour::Shown : SafeNeighbour::Block;
+        }
+        // Outside a table the browser drops its parts' tags, but not a table's own start tag.
+        if ((kinds & safe::kTablePart) &&
+            (m_r.openTables > 0 || (markup == SafeMarkup::StartTag && (kinds & safe::kTableElement))))
+            return SafeNeighbour::TablePart;
+        return SafeNeighbour::Shown;
+    }
+
+    static void Count(std::uint8_t kinds, std::uint8_t kind, SafeMarkup markup, std::int64_t& open)
+    {
+        if (!(kinds & kind))
+            return;
+        if (markup == SafeMarkup::StartTag)
+            ++open;
+        else if (open > 0)
+            --open;
+    }
+
+    /// Inside an element's tag after its name or a quoted value: blanks squeezed to one space,
+    /// attributes of one form (QuotedAttributeAt) copied as they stand, and the tag's ">". False
+    /// where the mode's own rules must read on.
+    [[gnu::always_inline]] bool SafeTagState()
+    {
+        while (m_p != m_end) {
+            const std::uint8_t b = *m_p;
+            const SafeAttribute a = m_r.attribute;
+            if (b == '>') {
+                if (a != SafeAttribute::TagName && a != SafeAttribute::AfterQuoted && a != SafeAttribute::BeforeName)
+                    return false;
+                EndTag();
+                ++m_p;
+                return true;
+            }
+            if (a != SafeAttribute::BeforeName) {
+                // After the name or a quoted value, where a blank must come before the next attribute.
+                if (b != ' ' && b != '\t' && b != '\n')
+                    return false;
+                *m_o++ = ' ';
+                m_suppressBlank = true;
+                m_r.attribute = SafeAttribute::BeforeName;
+                m_p = Scan::SkipBlanks(m_p + 1, m_end, true);
+                continue;
+            }
+            const safe::QuotedAttributeSpan span = safe::QuotedAttributeAt<V>(m_p, m_end, TwoByte);
+            // A style attribute's words are the mode's own to read.
+            if (span.equals == nullptr || IsStyleName(m_p, span.equals) ||
+                span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o))
+                return false;
+            std::memcpy(m_o, m_p, static_cast<std::size_t>(span.end - m_p));
+            m_o += span.end - m_p;
+            m_p = span.end;
+            m_suppressBlank = false;
+            m_r.attribute = SafeAttribute::AfterQuoted;
+            if (m_o > m_stepLimit)
+                return true; // the block is handed over before the next step
+        }
+        return true;
+    }
+
+    /// The attribute name [p, q) is "style", in any case.
+    static bool IsStyleName(const std::uint8_t* p, const std::uint8_t* q)
+    {
+        return q - p == 5 && (p[0] | 0x20) == 's' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'y' &&
+               (p[3] | 0x20) == 'l' && (p[4] | 0x20) == 'e';
     }
 
     // ---- Characters ----
@@ -720,21 +993,25 @@ private:
     struct NoGap
     {};
     [[no_unique_address]] std::conditional_t<Rules::kHoldsGaps, HeldGap, NoGap> m_gap{};
+    /// The render-safe mode's state, under its rules: the machine's alone while it runs.
+    struct NoSafeState
+    {};
+    [[no_unique_address]] std::conditional_t<kSafe, RenderSafeValues, NoSafeState> m_r{};
 };
 
-/// The machine of lanes `V` for the page's encoding.
-template <class V>
+/// The machine of lanes `V` and rules `Rules` for the page's encoding.
+template <class V, class Rules = DefaultRules>
 FormatMachineRun MachineOfLanes(PageEncoding encoding)
 {
     switch (encoding) {
     case PageEncoding::ShiftJis:
-        return &FormatMachine<V, PageEncoding::ShiftJis>::Run;
+        return &FormatMachine<V, PageEncoding::ShiftJis, Rules>::Run;
     case PageEncoding::Utf8:
-        return &FormatMachine<V, PageEncoding::Utf8>::Run;
+        return &FormatMachine<V, PageEncoding::Utf8, Rules>::Run;
     case PageEncoding::TwoByte:
         break;
     }
-    return &FormatMachine<V, PageEncoding::TwoByte>::Run;
+    return &FormatMachine<V, PageEncoding::TwoByte, Rules>::Run;
 }
 
 } // namespace bf

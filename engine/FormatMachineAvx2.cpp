@@ -8,7 +8,9 @@
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
+#include "engine/RenderSafeElements.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>

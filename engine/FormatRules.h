@@ -46,7 +46,26 @@ struct DefaultRules
     static constexpr bool kHoldsGaps = false;
 };
 
-// Rules that hold gaps (kHoldsGaps true) also say, as static members:
+/// The render-safe mode's rules on text and on start and end tags whose attributes are quoted
+/// values: gaps are held, a tag's side and what it counts come from its one lookup, and the
+/// machine keeps the mode's state (RenderSafeValues) in place of the default rules' own. Where
+/// the mode reads more than these rules know (other markup, a lone CR, verbatim content, a
+/// style attribute, a name the browser ends elsewhere), the machine stops and the mode's own
+/// rules (RenderSafeMachine.h) go on from there.
+struct RenderSafeTextRules
+{
+    static constexpr bool kHoldsGaps = true;
+    static constexpr bool kRenderSafe = true;
+};
+
+/// Whether `Rules` are the render-safe mode's.
+template <class Rules>
+inline constexpr bool kRulesRenderSafe = requires
+{
+    requires Rules::kRenderSafe;
+};
+
+// Other rules that hold gaps (kHoldsGaps true) also say, as static members:
 //   SafeNeighbour SideOf(FormatState&, std::string_view name, std::uint8_t traits)
 //     what the tag of `name` (as the rules read it, "/" and all) is beside a gap;
 //   bool Free(const FormatState&, SafeNeighbour left, SafeNeighbour right)
