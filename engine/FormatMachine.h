@@ -40,11 +40,11 @@ class FormatMachine
 public:
     /// Runs the rules over [p, end) as CFormatPass::Process does. Under the render-safe mode's
     /// rules, returns where the mode's own rules must go on: at once where they stand inside
-    /// markup or verbatim content, or keep every gap as the page has it.
+    /// markup or verbatim content.
     static const std::uint8_t* Run(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
     {
         if constexpr (kSafe) {
-            if (s.safe.inTag || s.safe.inVerbatim || s.safe.keptSpace)
+            if (s.safe.inTag || s.safe.inVerbatim)
                 return p;
         }
         FormatMachine m(s, p, end, last);
@@ -110,10 +110,13 @@ private:
         m_needIndent = m_r.needIndent;
         m_traits = m_r.traits;
         m_depth = m_r.depth;
+        m_gap = {nullptr, m_r.gapSource, m_r.left, m_r.tagSide};
+        if (m_r.keptSpace)
+            return; // no gap is held: what the default rules would write in it is never kept
         // The block's slack holds the gap: the write position stands at most at the block's end.
         static_assert(RenderSafeValues::kGapBytes <= FormatState::kSlackBytes);
         std::memcpy(m_o, m_r.gap.data(), RenderSafeValues::kGapBytes);
-        m_gap = {m_o, m_r.gapSource, m_r.left, m_r.tagSide};
+        m_gap.at = m_o;
         m_o += m_r.gapBytes;
     }
 
@@ -179,6 +182,10 @@ private:
     {
         switch (m_mode) {
         case FormatMode::Text:
+            if constexpr (kSafe) {
+                if (m_r.keptSpace)
+                    return KeptSpaceText();
+            }
             return m_verbatim ? VerbatimState<'<', VerbatimTextStops, CrLfVerbatimTextStops>() : TextState();
         case FormatMode::Name:
             if constexpr (kSafe)
@@ -773,27 +780,31 @@ private:
         if (!endTag && (entry.kinds & safe::kVerbatimElement))
             return false; // its content is the mode's own
         m_traits = entry.traits;
-        m_gap.tagSide = SafeSide(markup, entry.kinds, folded);
         m_r.markup = markup;
         m_r.elementKinds = entry.kinds;
         m_r.attribute = SafeAttribute::TagName;
         m_textSeen = false;
         m_mode = FormatMode::Tag;
-        if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
-            LineBreak();
-            m_needIndent = true;
+        if (!m_r.keptSpace) [[likely]] {
+            // Once every gap is kept as the page has it, nothing the default rules write
+            // between two things stays, nor anything that tells whether it could.
+            m_gap.tagSide = SafeSide(markup, entry.kinds, folded);
+            if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
+                LineBreak();
+                m_needIndent = true;
+            }
+            if (m_traits & kTagCloses)
+                --m_depth;
+            if (m_needIndent)
+                Indent();
+            CloseGap(m_gap.tagSide);
+            if (!safe::ShowsNothing(markup, entry.kinds))
+                m_r.nothingShown = false;
+            Count(entry.kinds, safe::kGapKeepingElement, markup, m_r.openFormatting);
+            Count(entry.kinds, safe::kTableElement, markup, m_r.openTables);
+            if (m_traits & kTagOpens)
+                ++m_depth;
         }
-        if (m_traits & kTagCloses)
-            --m_depth;
-        if (m_needIndent)
-            Indent();
-        CloseGap(m_gap.tagSide);
-        if (!safe::ShowsNothing(markup, entry.kinds))
-            m_r.nothingShown = false;
-        Count(entry.kinds, safe::kGapKeepingElement, markup, m_r.openFormatting);
-        Count(entry.kinds, safe::kTableElement, markup, m_r.openTables);
-        if (m_traits & kTagOpens)
-            ++m_depth;
         *m_o = '<';
         raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
         m_o += 1 + size;
@@ -839,7 +850,12 @@ private:
             if (b == '>') {
                 if (a != SafeAttribute::TagName && a != SafeAttribute::AfterQuoted && a != SafeAttribute::BeforeName)
                     return false;
-                EndTag();
+                if (m_r.keptSpace) {
+                    *m_o++ = '>';
+                    m_mode = FormatMode::Text;
+                } else {
+                    EndTag();
+                }
                 ++m_p;
                 return true;
             }
@@ -854,8 +870,8 @@ private:
                 continue;
             }
             const safe::QuotedAttributeSpan span = safe::QuotedAttributeAt<V>(m_p, m_end, TwoByte);
-            // A style attribute's words are the mode's own to read.
-            if (span.equals == nullptr || IsStyleName(m_p, span.equals) ||
+            // A style attribute's words are the mode's own to read, until every gap is kept.
+            if (span.equals == nullptr || (!m_r.keptSpace && IsStyleName(m_p, span.equals)) ||
                 span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o))
                 return false;
             std::memcpy(m_o, m_p, static_cast<std::size_t>(span.end - m_p));
@@ -866,6 +882,38 @@ private:
             if (m_o > m_stepLimit)
                 return true; // the block is handed over before the next step
         }
+        return true;
+    }
+
+    /// Text once a style attribute set how white space shows: copied as it stands, but line ends
+    /// written as the page's line end, a lone CR too, as the browser reads it.
+    [[gnu::always_inline]] bool KeptSpaceText()
+    {
+        using Stops = scan::ByteSet<'<', '\r', '\n'>;
+        do {
+            const std::uint8_t b = *m_p;
+            if (b == '<') {
+                if (!SafeTagOpen())
+                    return false;
+                continue;
+            }
+            if (b == '\r') {
+                if (m_end - m_p < 2)
+                    return false; // the mode's own rules see whether a line feed follows
+                if (m_p[1] != '\n')
+                    LineBreak();
+                ++m_p;
+            } else if (b == '\n') {
+                LineBreak();
+                ++m_p;
+            } else {
+                bool blank = false;
+                const std::uint8_t* const from = m_p;
+                m_p = CopyChars<Stops, false>(m_p, blank);
+                if (m_p == from)
+                    return Stalled();
+            }
+        } while (m_p != m_end && m_o <= m_stepLimit && m_mode == FormatMode::Text);
         return true;
     }
 

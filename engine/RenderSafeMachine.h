@@ -81,7 +81,7 @@ public:
     }
 
     /// Where the rules stand in text that the state machine takes under the mode's rules.
-    bool TextIsTheMachines() const { return !m_r.inTag && !m_r.inVerbatim && !m_r.keptSpace; }
+    bool TextIsTheMachines() const { return !m_r.inTag && !m_r.inVerbatim; }
 
     void End()
     {
