@@ -739,22 +739,15 @@ private:
     }
 
     /// The size of the name at `name`, whose first `from` bytes are no stop, when it ends within
-    /// ShortName::kMaxBytes bytes at a blank, a line feed or ">"; else 0.
-    [[gnu::always_inline]] std::size_t SafeNameSize(const std::uint8_t* name, std::size_t from) const
+    /// ShortName::kMaxBytes bytes at a blank, a line feed or ">"; else 0. `stops` and `ends` mark
+    /// the name's stops and those of its good ends among its first bytes.
+    template <class Mask>
+    [[gnu::always_inline]] static std::size_t SafeNameSize(Mask stops, Mask ends, std::size_t from)
     {
-        std::size_t size = from;
-        if constexpr (V::kWidth >= ShortName::kMaxBytes) {
-            const typename V::Vec block = V::Load(name);
-            const auto stops = SafeNameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0);
-            size = static_cast<std::size_t>(
-                std::countr_zero((stops >> from << from) | (typename V::Mask{1} << ShortName::kMaxBytes)));
-        } else {
-            while (size < ShortName::kMaxBytes && !SafeNameStops::kTable[name[size]] &&
-                   !(TwoByte && name[size] >= 0x80))
-                ++size;
-        }
-        const std::uint8_t b = name[size];
-        return size < ShortName::kMaxBytes && (b == ' ' || b == '\t' || b == '\n' || b == '>') ? size : 0;
+        // A good end is a stop: the name's first stop tells.
+        const auto size = static_cast<std::size_t>(
+            std::countr_zero((stops >> from << from) | (Mask{1} << ShortName::kMaxBytes)));
+        return (ends & ((Mask{1} << ShortName::kMaxBytes) - 1)) >> size & 1 ? size : 0;
     }
 
     /// At a "<" in text: a start or end tag of an element whose content is markup, with a name
@@ -762,6 +755,7 @@ private:
     /// taken here, and its attributes after it. False, with nothing taken, for anything else.
     [[gnu::always_inline]] bool SafeTagOpen()
     {
+        using GoodEnds = scan::ByteSet<' ', '\t', '\n', '>'>;
         // The name's block, and the byte after it, are read from the page.
         constexpr std::ptrdiff_t kReach = std::max<std::ptrdiff_t>(V::kWidth, ShortName::kMaxBytes + 1);
         const std::uint8_t* const name = m_p + 1;
@@ -770,10 +764,30 @@ private:
         const bool endTag = name[0] == '/';
         if (!IsAsciiLetter(name[endTag ? 1 : 0]))
             return false;
-        const std::size_t size = SafeNameSize(name, endTag ? 2 : 1);
-        if (size == 0)
-            return false;
-        const NameBytes raw(name, size);
+        const std::size_t from = endTag ? 2 : 1;
+        if constexpr (V::kWidth >= ShortName::kMaxBytes) {
+            // Loaded once, for the name's end, its lookup and its copy.
+            const typename V::Vec block = V::Load(name);
+            const std::size_t size =
+                SafeNameSize(SafeNameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0),
+                             GoodEnds::template Match<V>(block), from);
+            return size != 0 && SafeTag(NameBytes(V::Low16(block), name, size), size, endTag);
+        } else {
+            std::uint32_t stops = 0;
+            std::uint32_t ends = 0;
+            for (std::size_t i = 0; i < ShortName::kMaxBytes; ++i) {
+                stops |= std::uint32_t{SafeNameStops::kTable[name[i]] || (TwoByte && name[i] >= 0x80)} << i;
+                ends |= std::uint32_t{GoodEnds::kTable[name[i]]} << i;
+            }
+            const std::size_t size = SafeNameSize(stops, ends, from);
+            return size != 0 && SafeTag(NameBytes(name, size), size, endTag);
+        }
+    }
+
+    /// The tag of the name `raw`, of `size` bytes after its "<", as SafeTagOpen takes it.
+    [[gnu::always_inline]] bool SafeTag(const NameBytes& raw, std::size_t size, bool endTag)
+    {
+        const std::uint8_t* const name = m_p + 1;
         const ShortName folded = raw.Folded();
         const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
         const SafeMarkup markup = endTag ? SafeMarkup::EndTag : SafeMarkup::StartTag;
@@ -798,10 +812,14 @@ private:
             if (m_needIndent)
                 Indent();
             CloseGap(m_gap.tagSide);
-            if (!safe::ShowsNothing(markup, entry.kinds))
+            // Both mostly come to the same: most pages show something after their first tags,
+            // and most tags are no formatting element nor a table.
+            if (m_r.nothingShown && !safe::ShowsNothing(markup, entry.kinds))
                 m_r.nothingShown = false;
-            Count(entry.kinds, safe::kGapKeepingElement, markup, m_r.openFormatting);
-            Count(entry.kinds, safe::kTableElement, markup, m_r.openTables);
+            if (entry.kinds & (safe::kGapKeepingElement | safe::kTableElement)) {
+                Count(entry.kinds, safe::kGapKeepingElement, markup, m_r.openFormatting);
+                Count(entry.kinds, safe::kTableElement, markup, m_r.openTables);
+            }
             if (m_traits & kTagOpens)
                 ++m_depth;
         }
