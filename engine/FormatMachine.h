@@ -745,8 +745,8 @@ private:
     [[gnu::always_inline]] static std::size_t SafeNameSize(Mask stops, Mask ends, std::size_t from)
     {
         // A good end is a stop: the name's first stop tells.
-        const auto size = static_cast<std::size_t>(
-            std::countr_zero((stops >> from << from) | (Mask{1} << ShortName::kMaxBytes)));
+        const auto size =
+            static_cast<std::size_t>(std::countr_zero((stops >> from << from) | (Mask{1} << ShortName::kMaxBytes)));
         return (ends & ((Mask{1} << ShortName::kMaxBytes) - 1)) >> size & 1 ? size : 0;
     }
 
@@ -866,8 +866,7 @@ private:
             const std::uint8_t b = *m_p;
             const SafeAttribute a = m_r.attribute;
             if (b == '>') {
-                if (a != SafeAttribute::TagName && a != SafeAttribute::AfterQuoted && a != SafeAttribute::BeforeName)
-                    return false;
+                // Every state the tag reaches here ends at it.
                 if (m_r.keptSpace) {
                     *m_o++ = '>';
                     m_mode = FormatMode::Text;
@@ -876,6 +875,16 @@ private:
                 }
                 ++m_p;
                 return true;
+            }
+            if (b == '/' && a != SafeAttribute::TagName) {
+                // The tag's end as "/>" after a blank or a quoted value.
+                if (m_end - m_p < 2 || m_p[1] != '>')
+                    return false;
+                *m_o++ = '/';
+                ++m_p;
+                m_suppressBlank = false;
+                m_r.attribute = SafeAttribute::SelfClosing;
+                continue;
             }
             if (a != SafeAttribute::BeforeName) {
                 // After the name or a quoted value, where a blank must come before the next attribute.
@@ -888,10 +897,16 @@ private:
                 continue;
             }
             const safe::QuotedAttributeSpan span = safe::QuotedAttributeAt<V>(m_p, m_end, TwoByte);
-            // A style attribute's words are the mode's own to read, until every gap is kept.
-            if (span.equals == nullptr || (!m_r.keptSpace && IsStyleName(m_p, span.equals)) ||
-                span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o))
+            if (span.equals == nullptr || span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o))
                 return false;
+            if (!m_r.keptSpace && IsStyleName(m_p, span.equals)) [[unlikely]] {
+                // A style that sets how white space shows changes how every gap after it is
+                // taken: the mode's own rules take it there.
+                const safe::StyleWords words = safe::StyleWordsOf(span.equals + 2, span.end - 1);
+                if (words.space)
+                    return false;
+                m_r.styledLayout = m_r.styledLayout || words.layout;
+            }
             std::memcpy(m_o, m_p, static_cast<std::size_t>(span.end - m_p));
             m_o += span.end - m_p;
             m_p = span.end;

@@ -778,7 +778,7 @@ private:
     /// many as the longest word: a word begun before `p` is found as it ends after it.
     void AddToValue(const std::uint8_t* p, const std::uint8_t* q)
     {
-        static constexpr std::size_t kTailBytes = 11; // "white-space"
+        static constexpr std::size_t kTailBytes = 11; // "white-space", the longest word StyleWordsOf looks for
         if (p == q)
             return;
         // The kept bytes and the new ones, in a buffer of the call's own: the state keeps no more
@@ -786,9 +786,10 @@ private:
         std::string window = m_s.safe.valueTail;
         for (; p < q; ++p)
             window.push_back(AsciiLower(*p));
-        const auto has = [&](std::string_view word) { return window.find(word) != std::string::npos; };
-        m_r.valueLayout = m_r.valueLayout || has("display") || has("float") || has("position");
-        m_r.valueSpace = m_r.valueSpace || has("white-space");
+        const auto* const bytes = reinterpret_cast<const std::uint8_t*>(window.data());
+        const StyleWords words = StyleWordsOf(bytes, bytes + window.size());
+        m_r.valueLayout = m_r.valueLayout || words.layout;
+        m_r.valueSpace = m_r.valueSpace || words.space;
         m_s.safe.valueTail.assign(window, window.size() > kTailBytes ? window.size() - kTailBytes : 0);
     }
 
