@@ -14,6 +14,7 @@
 #include "engine/PageEncoding.h"
 #include "engine/QuotedAttribute.h"
 #include "engine/RenderSafeElements.h"
+#include "engine/RenderSafeRules.h"
 #include "engine/ShortName.h"
 
 #include <algorithm>
@@ -44,7 +45,7 @@ public:
     static const std::uint8_t* Run(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
     {
         if constexpr (kSafe) {
-            if (s.safe.inTag || s.safe.inVerbatim)
+            if (s.safe.inTag || (s.safe.inVerbatim && !safe::EndsAtFirstEndTag(s.safe.awaitedEndTag)))
                 return p;
         }
         FormatMachine m(s, p, end, last);
@@ -103,7 +104,7 @@ private:
     {
         m_r = m_s.safe;
         m_mode = FormatMode::Text;
-        m_verbatim = false;
+        m_verbatim = m_r.inVerbatim;
         m_textSeen = m_r.textSeen;
         m_suppressBlank = m_r.suppressBlank;
         m_atLineStart = m_r.atLineStart;
@@ -111,8 +112,9 @@ private:
         m_traits = m_r.traits;
         m_depth = m_r.depth;
         m_gap = {nullptr, m_r.gapSource, m_r.left, m_r.tagSide};
-        if (m_r.keptSpace)
-            return; // no gap is held: what the default rules would write in it is never kept
+        if (m_r.keptSpace || m_verbatim)
+            return; // no gap is held: in verbatim content there is none, and once every gap is
+                    // kept as the page has it, what the default rules would write in one never is
         // The block's slack holds the gap: the write position stands at most at the block's end.
         static_assert(RenderSafeValues::kGapBytes <= FormatState::kSlackBytes);
         std::memcpy(m_o, m_r.gap.data(), RenderSafeValues::kGapBytes);
@@ -133,6 +135,7 @@ private:
         r.depth = m_depth;
         r.inTag = m_mode == FormatMode::Tag;
         r.inName = false;
+        r.inVerbatim = m_verbatim;
         if (r.inTag) {
             // Only an element's start or end tag, after its name or a quoted value, is left
             // open here, and the mode reads none of the tag's values but these again.
@@ -183,6 +186,8 @@ private:
         switch (m_mode) {
         case FormatMode::Text:
             if constexpr (kSafe) {
+                if (m_verbatim)
+                    return SafeVerbatimText();
                 if (m_r.keptSpace)
                     return KeptSpaceText();
             }
@@ -791,7 +796,9 @@ private:
         const ShortName folded = raw.Folded();
         const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
         const SafeMarkup markup = endTag ? SafeMarkup::EndTag : SafeMarkup::StartTag;
-        if (!endTag && (entry.kinds & safe::kVerbatimElement))
+        const bool verbatim = !endTag && (entry.kinds & safe::kVerbatimElement);
+        const ShortName awaited = verbatim ? safe::AwaitedEndTagOf(folded.Recased<false>()) : ShortName{};
+        if (verbatim && !safe::EndsAtFirstEndTag(awaited))
             return false; // its content is the mode's own
         m_traits = entry.traits;
         m_r.markup = markup;
@@ -822,6 +829,12 @@ private:
             }
             if (m_traits & kTagOpens)
                 ++m_depth;
+        }
+        if (verbatim) [[unlikely]] {
+            // Its content follows this tag's ">", as the page has it, up to its end tag.
+            m_verbatim = true;
+            m_r.verbatimRaisedDepth = (m_traits & kTagOpens) != 0;
+            m_r.awaitedEndTag = awaited;
         }
         *m_o = '<';
         raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
@@ -867,13 +880,17 @@ private:
             const SafeAttribute a = m_r.attribute;
             if (b == '>') {
                 // Every state the tag reaches here ends at it.
-                if (m_r.keptSpace) {
-                    *m_o++ = '>';
-                    m_mode = FormatMode::Text;
-                } else {
-                    EndTag();
-                }
                 ++m_p;
+                if (!m_r.keptSpace && !m_verbatim) [[likely]] {
+                    EndTag();
+                    return true;
+                }
+                // No gap follows: the page's own white space does, or verbatim content.
+                *m_o++ = '>';
+                m_mode = FormatMode::Text;
+                m_textSeen = false;
+                m_suppressBlank = true;
+                m_gap.left = m_gap.tagSide;
                 return true;
             }
             if (b == '/' && a != SafeAttribute::TagName) {
@@ -887,8 +904,12 @@ private:
                 continue;
             }
             if (a != SafeAttribute::BeforeName) {
-                // After the name or a quoted value, where a blank must come before the next attribute.
+                // After the name or a quoted value, where a blank must come before the next
+                // attribute. A verbatim element's start tag keeps its blanks as they are: a
+                // single space stays what it is.
                 if (b != ' ' && b != '\t' && b != '\n')
+                    return false;
+                if (m_verbatim && (b != ' ' || m_end - m_p < 2 || scan::BlanksAndLineFeeds::kTable[m_p[1]]))
                     return false;
                 *m_o++ = ' ';
                 m_suppressBlank = true;
@@ -946,7 +967,42 @@ private:
                 if (m_p == from)
                     return Stalled();
             }
-        } while (m_p != m_end && m_o <= m_stepLimit && m_mode == FormatMode::Text);
+        } while (m_p != m_end && m_o <= m_stepLimit && m_mode == FormatMode::Text && !m_verbatim);
+        return true;
+    }
+
+    /// Verbatim content that ends at the first end tag of its element: copied as it stands, but
+    /// line ends written as the page's line end, a lone CR too, as the browser reads it, up to
+    /// that end tag, which the mode's own rules take.
+    [[gnu::always_inline]] bool SafeVerbatimText()
+    {
+        using Stops = scan::ByteSet<'<', '\r', '\n'>;
+        do {
+            const std::uint8_t b = *m_p;
+            if (b == '<') {
+                if (m_end - m_p < kRenderSafeLookahead && !m_last)
+                    return false; // the mode's own rules wait for the name
+                if (m_end - m_p > 2 && m_p[1] == '/' && safe::ElementNameAt(m_p + 2, m_end) == m_r.awaitedEndTag)
+                    return false;
+                *m_o++ = '<';
+                ++m_p;
+            } else if (b == '\r') {
+                if (m_end - m_p < 2)
+                    return false; // the mode's own rules see whether a line feed follows
+                if (m_p[1] != '\n')
+                    LineBreak();
+                ++m_p;
+            } else if (b == '\n') {
+                LineBreak();
+                ++m_p;
+            } else {
+                bool blank = false;
+                const std::uint8_t* const from = m_p;
+                m_p = CopyChars<Stops, false>(m_p, blank);
+                if (m_p == from)
+                    return Stalled();
+            }
+        } while (m_p != m_end && m_o <= m_stepLimit);
         return true;
     }
 

@@ -258,6 +258,21 @@ inline bool ShowsNothing(SafeMarkup kind, std::uint8_t kinds)
     }
 }
 
+/// The element name whose end tag ends the verbatim content of the element `name` (in small
+/// letters): its own, but none for plaintext, whose content runs to the end of the page.
+inline ShortName AwaitedEndTagOf(const ShortName& name)
+{
+    return name == ElementKey("plaintext") ? ShortName{} : name;
+}
+
+/// Whether the verbatim content of the element `awaited` (in small letters; size 0 for none) ends
+/// at the first end tag of its element: not where start tags nest (a pre in a pre), nor where no
+/// end tag ends it.
+inline bool EndsAtFirstEndTag(const ShortName& awaited)
+{
+    return awaited.size != 0 && !(awaited == ElementKey("pre")) && !(awaited == ElementKey("listing"));
+}
+
 /// What a style attribute's value names, of what tells how the browser lays out and shows white
 /// space: "display", "float" or "position" (`layout`), "white-space" (`space`), in any case.
 struct StyleWords

@@ -81,7 +81,7 @@ public:
     }
 
     /// Where the rules stand in text that the state machine takes under the mode's rules.
-    bool TextIsTheMachines() const { return !m_r.inTag && !m_r.inVerbatim; }
+    bool TextIsTheMachines() const { return !m_r.inTag && (!m_r.inVerbatim || EndsAtFirstEndTag(m_r.awaitedEndTag)); }
 
     void End()
     {
@@ -957,8 +957,8 @@ private:
             if (r.markup == SafeMarkup::StartTag && (r.elementKinds & kVerbatimElement)) {
                 r.inVerbatim = true;
                 r.verbatimRaisedDepth = raised;
-                // Text to the end of the page: no end tag ends it.
-                r.awaitedEndTag = r.elementName == ElementKey("plaintext") ? ShortName{} : r.elementName;
+                // The end tag that ends its content: none for plaintext (AwaitedEndTagOf).
+                r.awaitedEndTag = AwaitedEndTagOf(r.elementName);
             }
         }
         WriteName(name, raw, loaded);
