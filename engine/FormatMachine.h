@@ -875,9 +875,15 @@ private:
     /// where the mode's own rules must read on.
     [[gnu::always_inline]] bool SafeTagState()
     {
+        // The tokenizer's state in a register while the tag lasts; the mode's state holds it
+        // where the machine stops inside the tag.
+        SafeAttribute a = m_r.attribute;
+        const auto stop = [&](bool more) {
+            m_r.attribute = a;
+            return more;
+        };
         while (m_p != m_end) {
             const std::uint8_t b = *m_p;
-            const SafeAttribute a = m_r.attribute;
             if (b == '>') {
                 // Every state the tag reaches here ends at it.
                 ++m_p;
@@ -896,47 +902,78 @@ private:
             if (b == '/' && a != SafeAttribute::TagName) {
                 // The tag's end as "/>" after a blank or a quoted value.
                 if (m_end - m_p < 2 || m_p[1] != '>')
-                    return false;
+                    return stop(false);
                 *m_o++ = '/';
                 ++m_p;
                 m_suppressBlank = false;
-                m_r.attribute = SafeAttribute::SelfClosing;
+                a = SafeAttribute::SelfClosing;
                 continue;
             }
-            if (a != SafeAttribute::BeforeName) {
-                // After the name or a quoted value, where a blank must come before the next
-                // attribute. A verbatim element's start tag keeps its blanks as they are: a
-                // single space stays what it is.
+            // After the name or a quoted value a blank must come before the next attribute. A
+            // single space is written as it is, with the attribute after it where one follows;
+            // a verbatim element's start tag keeps its blanks as they are, so only a single space.
+            const bool blankFirst = a != SafeAttribute::BeforeName;
+            if (blankFirst) {
                 if (b != ' ' && b != '\t' && b != '\n')
-                    return false;
-                if (m_verbatim && (b != ' ' || m_end - m_p < 2 || scan::BlanksAndLineFeeds::kTable[m_p[1]]))
-                    return false;
-                *m_o++ = ' ';
-                m_suppressBlank = true;
-                m_r.attribute = SafeAttribute::BeforeName;
-                m_p = Scan::SkipBlanks(m_p + 1, m_end, true);
-                continue;
+                    return stop(false);
+                const bool single = b == ' ' && m_end - m_p > 1 && !scan::BlanksAndLineFeeds::kTable[m_p[1]];
+                if (m_verbatim && !single)
+                    return stop(false);
+                if (!single) {
+                    *m_o++ = ' ';
+                    m_suppressBlank = true;
+                    a = SafeAttribute::BeforeName;
+                    m_p = Scan::SkipBlanks(m_p + 1, m_end, true);
+                    continue;
+                }
             }
-            const safe::QuotedAttributeSpan span = safe::QuotedAttributeAt<V>(m_p, m_end, TwoByte);
-            if (span.equals == nullptr || span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o))
-                return false;
-            if (!m_r.keptSpace && IsStyleName(m_p, span.equals)) [[unlikely]] {
-                // A style that sets how white space shows changes how every gap after it is
-                // taken: the mode's own rules take it there.
-                const safe::StyleWords words = safe::StyleWordsOf(span.equals + 2, span.end - 1);
-                if (words.space)
-                    return false;
-                m_r.styledLayout = m_r.styledLayout || words.layout;
+            const std::uint8_t* const name = m_p + (blankFirst ? 1 : 0);
+            const safe::QuotedAttributeSpan span = safe::QuotedAttributeAt<V>(name, m_end, TwoByte);
+            if (span.equals == nullptr || span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o) ||
+                (!m_r.keptSpace && IsStyleName(name, span.equals) && !SafeStyle(span))) [[unlikely]] {
+                if (blankFirst) {
+                    // The blank as the mode's own rules take it, then they read on.
+                    *m_o++ = ' ';
+                    m_suppressBlank = true;
+                    a = SafeAttribute::BeforeName;
+                    m_p = name;
+                }
+                return stop(false);
             }
-            std::memcpy(m_o, m_p, static_cast<std::size_t>(span.end - m_p));
-            m_o += span.end - m_p;
+            CopyFromPage(m_p, span.end);
             m_p = span.end;
             m_suppressBlank = false;
-            m_r.attribute = SafeAttribute::AfterQuoted;
+            a = SafeAttribute::AfterQuoted;
             if (m_o > m_stepLimit)
-                return true; // the block is handed over before the next step
+                return stop(true); // the block is handed over before the next step
         }
+        return stop(true);
+    }
+
+    /// A style attribute of the form QuotedAttributeAt reads: its words noted, as the mode's own
+    /// rules note them; false where they must take it, for a style that sets how white space
+    /// shows, which changes how every gap after it is taken.
+    bool SafeStyle(const safe::QuotedAttributeSpan& span)
+    {
+        const safe::StyleWords words = safe::StyleWordsOf(span.equals + 2, span.end - 1);
+        if (words.space)
+            return false;
+        m_r.styledLayout = m_r.styledLayout || words.layout;
         return true;
+    }
+
+    /// Copies the page's bytes [p, q), which fit below RunLimit: a short run as a copy of fixed
+    /// size where the page has the bytes and the block the room.
+    [[gnu::always_inline]] void CopyFromPage(const std::uint8_t* p, const std::uint8_t* q)
+    {
+        constexpr std::ptrdiff_t kStored = 32;
+        const auto n = static_cast<std::size_t>(q - p);
+        if (q - p <= kStored && m_end - p >= kStored && RunLimit() - m_o >= kStored) {
+            std::memcpy(m_o, p, kStored);
+        } else {
+            std::memcpy(m_o, p, n);
+        }
+        m_o += n;
     }
 
     /// Text once a style attribute set how white space shows: copied as it stands, but line ends
