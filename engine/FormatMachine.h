@@ -133,7 +133,7 @@ private:
         r.needIndent = m_needIndent;
         r.traits = m_traits;
         r.depth = m_depth;
-        r.inTag = m_mode == FormatMode::Tag;
+        r.inTag = m_mode == FormatMode::Tag || m_mode == FormatMode::Comment;
         r.inName = false;
         r.inVerbatim = m_verbatim;
         if (r.inTag) {
@@ -203,7 +203,10 @@ private:
             else
                 return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
         case FormatMode::Comment:
-            return CommentState();
+            if constexpr (kSafe)
+                return SafeMarkupState();
+            else
+                return CommentState();
         }
         return false;
     }
@@ -767,6 +770,12 @@ private:
         if (m_end - name < kReach)
             return false;
         const bool endTag = name[0] == '/';
+        if constexpr (!TwoByte) {
+            // On a page of two-byte characters a trail byte may be the ">" that would end a
+            // comment: the mode's own rules tell.
+            if (name[0] == '!' || name[0] == '?')
+                return SafeMarkupOpen();
+        }
         if (!IsAsciiLetter(name[endTag ? 1 : 0]))
             return false;
         const std::size_t from = endTag ? 2 : 1;
@@ -787,6 +796,100 @@ private:
             const std::size_t size = SafeNameSize(stops, ends, from);
             return size != 0 && SafeTag(NameBytes(name, size), size, endTag);
         }
+    }
+
+    /// At a "<" and "!" or "?" with the lookahead after it: a comment, CDATA section or
+    /// declaration whose name as the default rules read it ends within ShortName::kMaxBytes bytes
+    /// at a blank, a line feed, ">" or "-". Its name is written as it stands and takes the tag
+    /// lists' rules; the rest is copied as it stands up to where the browser ends it.
+    [[gnu::always_inline]] bool SafeMarkupOpen()
+    {
+        const std::uint8_t* const name = m_p + 1;
+        std::size_t size = 0;
+        while (size < ShortName::kMaxBytes && !NameStops::kTable[name[size]])
+            ++size;
+        if (size == ShortName::kMaxBytes || name[size] == '\r')
+            return false;
+        const NameBytes raw(name, size);
+        const SafeMarkup markup = safe::MarkupAt(m_p, m_end);
+        m_traits = m_s.names.EntryOf(raw.Folded(), raw.Caseless()).traits;
+        m_r.markup = markup;
+        m_r.elementKinds = 0;
+        m_r.attribute = SafeAttribute::Opening;
+        m_r.markupEnds = true;
+        // Bytes since the "<", which is the first, and the last three of them.
+        m_r.markupBytes = 1 + size;
+        m_r.lastBytes = 0;
+        for (const std::uint8_t* b = name + size - std::min<std::size_t>(size + 1, 3); b != name + size; ++b)
+            m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, *b);
+        m_textSeen = false;
+        m_mode = FormatMode::Comment;
+        if (!m_r.keptSpace) [[likely]] {
+            // Beside a gap it is what a tag is where white space may show; it shows nothing.
+            m_gap.tagSide = SafeNeighbour::Shown;
+            if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
+                LineBreak();
+                m_needIndent = true;
+            }
+            if (m_traits & kTagCloses)
+                --m_depth;
+            if (m_needIndent)
+                Indent();
+            CloseGap(SafeNeighbour::Shown);
+            if (m_traits & kTagOpens)
+                ++m_depth;
+        }
+        *m_o = '<';
+        raw.Store(m_o + 1, NameBytes::Case::AsWritten);
+        m_o += 1 + size;
+        m_suppressBlank = m_needIndent = m_atLineStart = false;
+        m_p = name + size;
+        return SafeMarkupState();
+    }
+
+    /// Inside a comment, CDATA section or declaration after its name: copied as it stands, but
+    /// line ends written as the page's line end, a lone CR too, up to the ">" that ends it.
+    [[gnu::always_inline]] bool SafeMarkupState()
+    {
+        using Stops = scan::ByteSet<'>', '\r', '\n'>;
+        while (m_p != m_end) {
+            const std::uint8_t b = *m_p;
+            if (b == '>' && safe::EndsMarkup(m_r.markup, m_r.markupBytes, m_r.lastBytes)) {
+                ++m_p;
+                if (!m_r.keptSpace) [[likely]] {
+                    EndTag();
+                } else {
+                    *m_o++ = '>';
+                    m_mode = FormatMode::Text;
+                    m_textSeen = false;
+                    m_suppressBlank = true;
+                }
+                return true;
+            }
+            if (b == '>' || b == '\r' || b == '\n') {
+                if (b == '\r' && m_end - m_p < 2)
+                    return false; // the mode's own rules see whether a line feed follows
+                if (b == '>')
+                    *m_o++ = '>';
+                else if (b == '\n' || m_p[1] != '\n')
+                    LineBreak();
+                m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, b);
+                ++m_r.markupBytes;
+                ++m_p;
+                continue;
+            }
+            bool blank = false;
+            const std::uint8_t* const from = m_p;
+            m_p = CopyChars<Stops, false>(m_p, blank);
+            if (m_p == from)
+                return Stalled();
+            m_r.markupBytes += static_cast<std::uint64_t>(m_p - from);
+            for (const std::uint8_t* c = m_p - std::min<std::ptrdiff_t>(m_p - from, 3); c != m_p; ++c)
+                m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, *c);
+            if (m_o > m_stepLimit)
+                return true; // the block is handed over before the next step
+        }
+        return true;
     }
 
     /// The tag of the name `raw`, of `size` bytes after its "<", as SafeTagOpen takes it.

@@ -265,6 +265,28 @@ inline ShortName AwaitedEndTagOf(const ShortName& name)
     return name == ElementKey("plaintext") ? ShortName{} : name;
 }
 
+/// Whether a ">" `at` bytes after the "<" of `markup` (a comment, CDATA section or declaration)
+/// ends it, with `lastBytes` the page's three bytes before it, the latest lowest.
+inline bool EndsMarkup(SafeMarkup markup, std::uint64_t at, std::uint32_t lastBytes)
+{
+    const auto before = [&](int k) { return static_cast<char>((lastBytes >> (8 * (k - 1))) & 0xFF); };
+    switch (markup) {
+    case SafeMarkup::Comment:
+        return at == 4 || (at == 5 && before(1) == '-') || (at >= 6 && before(1) == '-' && before(2) == '-') ||
+               (at >= 7 && before(1) == '!' && before(2) == '-' && before(3) == '-');
+    case SafeMarkup::CData:
+        return at >= 11 && before(1) == ']' && before(2) == ']';
+    default:
+        return true;
+    }
+}
+
+/// The page's last three bytes, `lastBytes` as EndsMarkup reads them, after the byte `b`.
+constexpr std::uint32_t WithLastByte(std::uint32_t lastBytes, std::uint8_t b)
+{
+    return ((lastBytes << 8) | b) & 0xFFFFFFu;
+}
+
 /// Whether the verbatim content of the element `awaited` (in small letters; size 0 for none) ends
 /// at the first end tag of its element: not where start tags nest (a pre in a pre), nor where no
 /// end tag ends it.

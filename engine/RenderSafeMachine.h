@@ -163,7 +163,7 @@ private:
                 return p;
             r.markupBytes += static_cast<std::uint64_t>(q - p);
             for (const std::uint8_t* b = std::max(p, q - 3); b < q; ++b)
-                r.lastBytes = ((r.lastBytes << 8) | *b) & 0xFFFFFFu;
+                r.lastBytes = WithLastByte(r.lastBytes, *b);
             return q;
         }
         return p;
@@ -495,7 +495,7 @@ private:
                 else
                     m_r.markupEnds = false;
             }
-            m_r.lastBytes = ((m_r.lastBytes << 8) | p[k]) & 0xFFFFFFu;
+            m_r.lastBytes = WithLastByte(m_r.lastBytes, p[k]);
             ++m_r.markupBytes;
         }
         return ends;
@@ -503,18 +503,7 @@ private:
 
     bool EndsMarkup(std::uint8_t b, std::uint64_t at) const
     {
-        if (b != '>')
-            return false;
-        const auto before = [&](int k) { return static_cast<char>((m_r.lastBytes >> (8 * (k - 1))) & 0xFF); };
-        switch (m_r.markup) {
-        case SafeMarkup::Comment:
-            return at == 4 || (at == 5 && before(1) == '-') || (at >= 6 && before(1) == '-' && before(2) == '-') ||
-                   (at >= 7 && before(1) == '!' && before(2) == '-' && before(3) == '-');
-        case SafeMarkup::CData:
-            return at >= 11 && before(1) == ']' && before(2) == ']';
-        default:
-            return true;
-        }
+        return b == '>' && safe::EndsMarkup(m_r.markup, at, m_r.lastBytes);
     }
 
     // ---- Output ----
