@@ -763,11 +763,9 @@ private:
     /// taken here, and its attributes after it. False, with nothing taken, for anything else.
     [[gnu::always_inline]] bool SafeTagOpen()
     {
-        using GoodEnds = scan::ByteSet<' ', '\t', '\n', '>'>;
         // The name's block, and the byte after it, are read from the page.
-        constexpr std::ptrdiff_t kReach = std::max<std::ptrdiff_t>(V::kWidth, ShortName::kMaxBytes + 1);
         const std::uint8_t* const name = m_p + 1;
-        if (m_end - name < kReach)
+        if (m_end - name < kNameBlockReach)
             return false;
         const bool endTag = name[0] == '/';
         if constexpr (!TwoByte) {
@@ -778,14 +776,23 @@ private:
         }
         if (!IsAsciiLetter(name[endTag ? 1 : 0]))
             return false;
-        const std::size_t from = endTag ? 2 : 1;
+        return SafeNameAt(name, endTag ? 2 : 1,
+                          [&](const NameBytes& raw, std::size_t size) { return SafeTag(raw, size, endTag); });
+    }
+
+    /// `take(raw, size)` of the name at `name` (of which kNameBlockReach bytes can be read), whose
+    /// first `from` bytes are no stop, when it ends as SafeNameSize says; else false.
+    template <class Take>
+    [[gnu::always_inline]] static bool SafeNameAt(const std::uint8_t* name, std::size_t from, Take take)
+    {
+        using GoodEnds = scan::ByteSet<' ', '\t', '\n', '>'>;
         if constexpr (V::kWidth >= ShortName::kMaxBytes) {
             // Loaded once, for the name's end, its lookup and its copy.
             const typename V::Vec block = V::Load(name);
             const std::size_t size =
                 SafeNameSize(SafeNameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0),
                              GoodEnds::template Match<V>(block), from);
-            return size != 0 && SafeTag(NameBytes(V::Low16(block), name, size), size, endTag);
+            return size != 0 && take(NameBytes(V::Low16(block), name, size), size);
         } else {
             std::uint32_t stops = 0;
             std::uint32_t ends = 0;
@@ -794,8 +801,39 @@ private:
                 ends |= std::uint32_t{GoodEnds::kTable[name[i]]} << i;
             }
             const std::size_t size = SafeNameSize(stops, ends, from);
-            return size != 0 && SafeTag(NameBytes(name, size), size, endTag);
+            return size != 0 && take(NameBytes(name, size), size);
         }
+    }
+
+    /// The end tag at m_p of the verbatim content's element, whose name ends as SafeNameSize
+    /// says: its content ends, it is written as it stands but for its name's case, and the
+    /// default rules' layout is not asked before it.
+    [[gnu::always_inline]] bool SafeVerbatimEnd()
+    {
+        const std::uint8_t* const name = m_p + 1;
+        if (m_end - name < kNameBlockReach)
+            return false;
+        return SafeNameAt(name, 2, [&](const NameBytes& raw, std::size_t size) {
+            const ShortName folded = raw.Folded();
+            const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
+            m_traits = entry.traits;
+            m_gap.tagSide = SafeSide(SafeMarkup::EndTag, entry.kinds, folded);
+            m_r.markup = SafeMarkup::EndTag;
+            m_r.elementKinds = entry.kinds;
+            m_r.attribute = SafeAttribute::TagName;
+            m_textSeen = false;
+            m_mode = FormatMode::Tag;
+            m_verbatim = false;
+            m_r.awaitedEndTag = ShortName{};
+            if (m_r.verbatimRaisedDepth)
+                --m_depth;
+            *m_o = '<';
+            raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
+            m_o += 1 + size;
+            m_suppressBlank = m_needIndent = m_atLineStart = false;
+            m_p = name + size;
+            return SafeTagState();
+        });
     }
 
     /// At a "<" and "!" or "?" with the lookahead after it: a comment, CDATA section or
@@ -1034,14 +1072,15 @@ private:
             const safe::QuotedAttributeSpan span = safe::QuotedAttributeAt<V>(name, m_end, TwoByte);
             if (span.equals == nullptr || span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o) ||
                 (!m_r.keptSpace && IsStyleName(name, span.equals) && !SafeStyle(span))) [[unlikely]] {
-                if (blankFirst) {
-                    // The blank as the mode's own rules take it, then they read on.
-                    *m_o++ = ' ';
-                    m_suppressBlank = true;
-                    a = SafeAttribute::BeforeName;
-                    m_p = name;
-                }
-                return stop(false);
+                if (!blankFirst)
+                    return stop(false);
+                // The blank alone, and what follows it read again after it: "/>", ">", or
+                // the mode's own rules.
+                *m_o++ = ' ';
+                m_suppressBlank = true;
+                a = SafeAttribute::BeforeName;
+                m_p = name;
+                continue;
             }
             CopyFromPage(m_p, span.end);
             m_p = span.end;
@@ -1122,8 +1161,9 @@ private:
             if (b == '<') {
                 if (m_end - m_p < kRenderSafeLookahead && !m_last)
                     return false; // the mode's own rules wait for the name
-                if (m_end - m_p > 2 && m_p[1] == '/' && safe::ElementNameAt(m_p + 2, m_end) == m_r.awaitedEndTag)
-                    return false;
+                if (m_end - m_p > 2 && m_p[1] == '/' && safe::ElementNameAt(m_p + 2, m_end) == m_r.awaitedEndTag) {
+                    return SafeVerbatimEnd(); // false where the mode's own rules take it
+                }
                 *m_o++ = '<';
                 ++m_p;
             } else if (b == '\r') {
