@@ -776,8 +776,10 @@ private:
         }
         if (!IsAsciiLetter(name[endTag ? 1 : 0]))
             return false;
-        return SafeNameAt(name, endTag ? 2 : 1,
-                          [&](const NameBytes& raw, std::size_t size) { return SafeTag(raw, size, endTag); });
+        return SafeNameAt(
+            name, endTag ? 2 : 1, [&](const NameBytes& raw, std::size_t size) __attribute__((always_inline)) {
+                return SafeTag(raw, size, endTag);
+            });
     }
 
     /// `take(raw, size)` of the name at `name` (of which kNameBlockReach bytes can be read), whose
@@ -813,27 +815,28 @@ private:
         const std::uint8_t* const name = m_p + 1;
         if (m_end - name < kNameBlockReach)
             return false;
-        return SafeNameAt(name, 2, [&](const NameBytes& raw, std::size_t size) {
-            const ShortName folded = raw.Folded();
-            const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
-            m_traits = entry.traits;
-            m_gap.tagSide = SafeSide(SafeMarkup::EndTag, entry.kinds, folded);
-            m_r.markup = SafeMarkup::EndTag;
-            m_r.elementKinds = entry.kinds;
-            m_r.attribute = SafeAttribute::TagName;
-            m_textSeen = false;
-            m_mode = FormatMode::Tag;
-            m_verbatim = false;
-            m_r.awaitedEndTag = ShortName{};
-            if (m_r.verbatimRaisedDepth)
-                --m_depth;
-            *m_o = '<';
-            raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
-            m_o += 1 + size;
-            m_suppressBlank = m_needIndent = m_atLineStart = false;
-            m_p = name + size;
-            return SafeTagState();
-        });
+        return SafeNameAt(
+            name, 2, [&](const NameBytes& raw, std::size_t size) __attribute__((always_inline)) {
+                const ShortName folded = raw.Folded();
+                const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
+                m_traits = entry.traits;
+                m_gap.tagSide = SafeSide(SafeMarkup::EndTag, entry.kinds, folded);
+                m_r.markup = SafeMarkup::EndTag;
+                m_r.elementKinds = entry.kinds;
+                m_r.attribute = SafeAttribute::TagName;
+                m_textSeen = false;
+                m_mode = FormatMode::Tag;
+                m_verbatim = false;
+                m_r.awaitedEndTag = ShortName{};
+                if (m_r.verbatimRaisedDepth)
+                    --m_depth;
+                *m_o = '<';
+                raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
+                m_o += 1 + size;
+                m_suppressBlank = m_needIndent = m_atLineStart = false;
+                m_p = name + size;
+                return SafeTagState();
+            });
     }
 
     /// At a "<" and "!" or "?" with the lookahead after it: a comment, CDATA section or
