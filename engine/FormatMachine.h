@@ -767,19 +767,24 @@ private:
         const std::uint8_t* const name = m_p + 1;
         if (m_end - name < kNameBlockReach)
             return false;
-        const bool endTag = name[0] == '/';
-        if constexpr (!TwoByte) {
-            // On a page of two-byte characters a trail byte may be the ">" that would end a
-            // comment: the mode's own rules tell.
-            if (name[0] == '!' || name[0] == '?')
-                return SafeMarkupOpen();
-        }
-        if (!IsAsciiLetter(name[endTag ? 1 : 0]))
-            return false;
-        return SafeNameAt(
-            name, endTag ? 2 : 1, [&](const NameBytes& raw, std::size_t size) __attribute__((always_inline)) {
-                return SafeTag(raw, size, endTag);
-            });
+        const auto take = [&](bool endTag) __attribute__((always_inline))
+        {
+            return SafeNameAt(
+                name, endTag ? 2 : 1, [&](const NameBytes& raw, std::size_t size) __attribute__((always_inline)) {
+                    return SafeTag(raw, size, endTag);
+                });
+        };
+        // Most tags are start tags: a letter, told first.
+        const std::uint8_t first = name[0];
+        if (IsAsciiLetter(first)) [[likely]]
+            return take(false);
+        if (first == '/')
+            return IsAsciiLetter(name[1]) && take(true);
+        // On a page of two-byte characters a trail byte may be the ">" that would end a comment:
+        // the mode's own rules tell.
+        if (!TwoByte && (first == '!' || first == '?'))
+            return SafeMarkupOpen();
+        return false;
     }
 
     /// `take(raw, size)` of the name at `name` (of which kNameBlockReach bytes can be read), whose
@@ -941,9 +946,12 @@ private:
         const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
         const SafeMarkup markup = endTag ? SafeMarkup::EndTag : SafeMarkup::StartTag;
         const bool verbatim = !endTag && (entry.kinds & safe::kVerbatimElement);
-        const ShortName awaited = verbatim ? safe::AwaitedEndTagOf(folded.Recased<false>()) : ShortName{};
-        if (verbatim && !safe::EndsAtFirstEndTag(awaited))
-            return false; // its content is the mode's own
+        ShortName awaited;
+        if (verbatim) [[unlikely]] {
+            awaited = safe::AwaitedEndTagOf(folded.Recased<false>());
+            if (!safe::EndsAtFirstEndTag(awaited))
+                return false; // its content is the mode's own
+        }
         m_traits = entry.traits;
         m_r.markup = markup;
         m_r.elementKinds = entry.kinds;
