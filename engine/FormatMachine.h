@@ -1139,26 +1139,38 @@ private:
             if (b == '<') {
                 if (!SafeTagOpen())
                     return false;
-                continue;
-            }
-            if (b == '\r') {
-                if (m_end - m_p < 2)
-                    return false; // the mode's own rules see whether a line feed follows
-                if (m_p[1] != '\n')
-                    LineBreak();
-                ++m_p;
-            } else if (b == '\n') {
-                LineBreak();
-                ++m_p;
-            } else {
-                bool blank = false;
-                const std::uint8_t* const from = m_p;
-                m_p = CopyChars<Stops, false>(m_p, blank);
-                if (m_p == from)
-                    return Stalled();
+            } else if (!AsItStandsStep<Stops>()) {
+                return false;
             }
         } while (m_p != m_end && m_o <= m_stepLimit && m_mode == FormatMode::Text && !m_verbatim);
         return true;
+    }
+
+    /// One step of what is copied as it stands, at anything but `Stops`' "<": a run up to
+    /// `Stops`, or a line end written as the page's line end, a lone CR too, as the browser reads
+    /// it. False where the mode's own rules must see whether a line feed follows a CR at the
+    /// input's end, or where a character is cut off.
+    template <class Stops>
+    [[gnu::always_inline]] bool AsItStandsStep()
+    {
+        const std::uint8_t b = *m_p;
+        if (b == '\r') {
+            if (m_end - m_p < 2)
+                return false;
+            if (m_p[1] != '\n')
+                LineBreak();
+            ++m_p;
+            return true;
+        }
+        if (b == '\n') {
+            LineBreak();
+            ++m_p;
+            return true;
+        }
+        bool blank = false;
+        const std::uint8_t* const from = m_p;
+        m_p = CopyChars<Stops, false>(m_p, blank);
+        return m_p != from || Stalled();
     }
 
     /// Verbatim content that ends at the first end tag of its element: copied as it stands, but
@@ -1177,21 +1189,8 @@ private:
                 }
                 *m_o++ = '<';
                 ++m_p;
-            } else if (b == '\r') {
-                if (m_end - m_p < 2)
-                    return false; // the mode's own rules see whether a line feed follows
-                if (m_p[1] != '\n')
-                    LineBreak();
-                ++m_p;
-            } else if (b == '\n') {
-                LineBreak();
-                ++m_p;
-            } else {
-                bool blank = false;
-                const std::uint8_t* const from = m_p;
-                m_p = CopyChars<Stops, false>(m_p, blank);
-                if (m_p == from)
-                    return Stalled();
+            } else if (!AsItStandsStep<Stops>()) {
+                return false;
             }
         } while (m_p != m_end && m_o <= m_stepLimit);
         return true;
