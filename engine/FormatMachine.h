@@ -163,6 +163,11 @@ private:
     {
         if constexpr (kSafe) {
             SaveSafe();
+            // A step's last run may end in the block's slack. The mode's own rules, and this
+            // machine's next run as it writes the held gap back, go on from a write position at
+            // most at the block's end: the block is handed over first.
+            if (m_o > m_s.block + m_s.blockBytes)
+                m_o = m_s.Flush(m_o);
             m_s.used = static_cast<std::size_t>(m_o - m_s.block);
             return;
         }
