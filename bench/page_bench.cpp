@@ -41,6 +41,7 @@ constexpr char kUsage[] =
     "  --data DIR       the folder of the tag-list files (default: the program's own folder)\n"
     "  --level N        the tag lists of level N (0 to 2, default 0)\n"
     "  --upper          tag names in capitals (default small letters)\n"
+    "  --render-safe    the render-safe mode (an engine that has it)\n"
     "  --in-memory      time the pass alone, over the page held in memory (FormatBytes), to tell\n"
     "                   what the pass costs from what reading and writing the files add\n"
     "  --scratch DIR    where the result is written (default /dev/shm, else TMPDIR or /tmp)\n"
@@ -132,6 +133,7 @@ struct Command
     int runs = 5;
     int level = 0;
     bool upper = false;
+    bool renderSafe = false;
     bool inMemory = false;
     std::string times, data = ProgramFolder(), scratch = DefaultScratch();
     std::string compareBase, compareTimes;
@@ -163,6 +165,8 @@ Command ParseCommand(const std::vector<std::string>& args)
             return command;
         } else if (options && arg == "--upper") {
             command.upper = true;
+        } else if (options && arg == "--render-safe") {
+            command.renderSafe = true;
         } else if (options && arg == "--in-memory") {
             command.inMemory = true;
         } else if (options && arg == "--compare") {
@@ -219,14 +223,45 @@ void SetTagLists(Formatter& formatter, const std::string& block, const std::stri
         formatter.SetTagLists({block, fcr, bcr});
 }
 
+/// The options of the command, as the engine takes them; false where it has no render-safe mode.
+template <typename Options>
+bool OptionsOf(const Command& command, Options& options)
+{
+    options = Options{};
+    options.m_bUpper = command.upper;
+    if constexpr (requires { options.m_bRenderSafe; })
+        options.m_bRenderSafe = command.renderSafe;
+    else
+        return !command.renderSafe;
+    return true;
+}
+
 /// Cleans `page` in memory into `result`, as an older engine takes the options too.
 template <typename Formatter>
-bool FormatBytes(const Formatter& formatter, const std::string& page, std::string& result, bool upper)
+bool FormatBytes(const Formatter& formatter, const std::string& page, std::string& result, const Command& command)
 {
-    if constexpr (requires { formatter.FormatBytes(page, result, upper, true); })
-        return formatter.FormatBytes(page, result, upper, true);
-    else
-        return formatter.FormatBytes(page, result, {upper, false});
+    if constexpr (requires { formatter.FormatBytes(page, result, command.upper, true); }) {
+        return !command.renderSafe && formatter.FormatBytes(page, result, command.upper, true);
+    } else {
+        bf::CleanOptions options;
+        return OptionsOf(command, options) && formatter.FormatBytes(page, result, options);
+    }
+}
+
+/// Cleans the file `page` into `out`, as an older engine takes the options too.
+template <typename Formatter>
+bool Reformat(const Formatter& formatter, const std::string& page, const std::string& out, std::int64_t& before,
+              std::int64_t& after, const Command& command)
+{
+    if constexpr (requires(bf::CleanOptions options) {
+                      formatter.Reformat(page.c_str(), out.c_str(), &before, &after, options);
+                  }) {
+        bf::CleanOptions options;
+        return OptionsOf(command, options) && formatter.Reformat(page.c_str(), out.c_str(), &before, &after, options);
+    } else {
+        return !command.renderSafe &&
+               formatter.Reformat(page.c_str(), out.c_str(), &before, &after, command.upper, true);
+    }
 }
 
 int TimePages(const Command& command)
@@ -247,10 +282,10 @@ int TimePages(const Command& command)
             const std::string held = command.inMemory ? ReadWholeFile(page) : std::string();
             const double best = bf::bench::BestSeconds(command.runs, [&] {
                 if (command.inMemory) {
-                    ok = FormatBytes(formatter, held, result, command.upper) && ok;
+                    ok = FormatBytes(formatter, held, result, command) && ok;
                     before = static_cast<std::int64_t>(held.size());
                 } else {
-                    ok = formatter.Reformat(page.c_str(), out.c_str(), &before, &after, command.upper, true) && ok;
+                    ok = Reformat(formatter, page, out, before, after, command) && ok;
                 }
             });
             if (!ok) {

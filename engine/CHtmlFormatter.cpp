@@ -287,12 +287,13 @@ bool CHtmlFormatter::ReformatStream(CPageSource& source, std::int64_t size, CRes
 }
 
 bool CHtmlFormatter::FormatBytes(std::string_view source, std::string& result, const CleanOptions& options,
-                                 std::size_t chunk, ScanLanes lanes) const
+                                 std::size_t chunk, ScanLanes lanes, std::size_t blockBytes) const
 {
     result.clear();
     CMemorySource bytes(source);
     // A small page's result needs no large block.
-    CStringSink sink(result, std::clamp<std::size_t>(source.size(), 4096, CResultSink::kBlockBytes));
+    CStringSink sink(result, blockBytes != 0 ? blockBytes
+                                             : std::clamp<std::size_t>(source.size(), 4096, CResultSink::kBlockBytes));
     return RunPass(m_index, bytes, static_cast<std::int64_t>(source.size()), options, sink, chunk, lanes);
 }
 

@@ -72,10 +72,12 @@ public:
 
     /// The same pass over bytes in memory. `chunk` (0: all at once) hands the pass its input in
     /// pieces of at most that many bytes, as a file read would; `lanes` chooses the instruction
-    /// set of its scanner (the widest the processor has by default). False, with `result` holding
-    /// what was written so far, when the last character's trail byte is missing.
+    /// set of its scanner (the widest the processor has by default); `blockBytes` the size of the
+    /// result's blocks (0: by the page's size), for a check of what happens where they end. False,
+    /// with `result` holding what was written so far, when the last character's trail byte is
+    /// missing.
     bool FormatBytes(std::string_view source, std::string& result, const CleanOptions& options, std::size_t chunk = 0,
-                     ScanLanes lanes = ScanLanes::Best) const;
+                     ScanLanes lanes = ScanLanes::Best, std::size_t blockBytes = 0) const;
 
     const CTagList& BlockTags() const { return m_blockTags; }
     const CTagList& FCrTags() const { return m_fcrTags; }

@@ -6,9 +6,41 @@
 #include <new>
 #include <utility>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BF_POISONS_BUFFERS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BF_POISONS_BUFFERS 1
+#endif
+#endif
+#if defined(BF_POISONS_BUFFERS)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace bf {
 
 namespace {
+
+/// Under the address sanitizer a kept buffer handed out for fewer bytes than it has is poisoned
+/// past them: a write past what its user asked for (a block's slack) shows, as it would in a
+/// buffer of that size.
+void PoisonPast(void* data, std::size_t bytes, std::size_t size)
+{
+#if defined(BF_POISONS_BUFFERS)
+    ASAN_POISON_MEMORY_REGION(static_cast<char*>(data) + bytes, size - bytes);
+#else
+    (void)data, (void)bytes, (void)size;
+#endif
+}
+
+void Unpoison(void* data, std::size_t size)
+{
+#if defined(BF_POISONS_BUFFERS)
+    ASAN_UNPOISON_MEMORY_REGION(data, size);
+#else
+    (void)data, (void)size;
+#endif
+}
 
 std::atomic<std::size_t> g_live{0};
 std::atomic<std::size_t> g_made{0};
@@ -58,11 +90,12 @@ CPassBuffer::CPassBuffer(std::size_t bytes)
     m_nBytes = kBytes;
     if (!t_keptGone && t_kept.count > 0) {
         m_data = t_kept.data[--t_kept.count];
-        return;
+    } else {
+        m_data = Allocate(kBytes);
+        g_live.fetch_add(1, std::memory_order_relaxed);
+        g_made.fetch_add(1, std::memory_order_relaxed);
     }
-    m_data = Allocate(kBytes);
-    g_live.fetch_add(1, std::memory_order_relaxed);
-    g_made.fetch_add(1, std::memory_order_relaxed);
+    PoisonPast(m_data, bytes, kBytes);
 }
 
 CPassBuffer::CPassBuffer(CPassBuffer&& other) noexcept
@@ -88,6 +121,7 @@ void CPassBuffer::Release() noexcept
 {
     if (!m_data)
         return;
+    Unpoison(m_data, m_nBytes);
     if (m_nBytes == kBytes && !t_keptGone && t_kept.count < kMostKept) {
         t_kept.data[t_kept.count++] = m_data;
     } else {

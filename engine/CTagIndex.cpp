@@ -2,6 +2,7 @@
 #include "engine/CTagIndex.h"
 
 #include "engine/CTagList.h"
+#include "engine/RenderSafeElements.h"
 
 #include <algorithm>
 #include <cstring>
@@ -83,7 +84,13 @@ void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block
 {
     const std::pair<const CTagList*, Member> lists[] = {
         {&block, kInBlock}, {&fcr, kInFcr}, {&bcr, kInBcr}, {&verbatim, kInVerbatim}};
-    std::size_t names = block.Entries().size(); // the closing tags of the block tags too
+    // The closing tags of the block tags too, and each element of the render-safe mode's lists
+    // as a start and an end tag.
+    std::size_t names = block.Entries().size();
+    safe::EachElementList([&names](const auto& elements, std::uint8_t) {
+        names += 2 * elements.size();
+        return true;
+    });
     for (const auto& [list, member] : lists)
         names += list->Entries().size();
     unsigned bits = 4;
@@ -106,6 +113,14 @@ void CTagIndex::BuildTable(Table& table, PageEncoding enc, const CTagList& block
                 SlotFor(table, "/" + folded).traits |= kClosesBlock;
         }
     }
+    safe::EachElementList([&](const auto& elements, std::uint8_t kind) {
+        for (const std::string_view element : elements) {
+            folded = FoldTagName(element, enc);
+            SlotFor(table, folded).kinds |= kind;
+            SlotFor(table, "/" + folded).kinds |= kind;
+        }
+        return true;
+    });
     for (Slot& slot : table.cells) {
         if (slot.key.size != 0)
             slot.traits = TraitsOf(std::string_view(table.arena).substr(slot.offset, slot.key.size), slot.traits);
@@ -167,7 +182,7 @@ void CTagIndex::Build(const CTagList& block, const CTagList& fcr, const CTagList
     }
 }
 
-std::uint8_t CTagIndex::Find(const Table& table, std::string_view folded)
+CTagIndex::Entry CTagIndex::Find(const Table& table, std::string_view folded)
 {
     const ShortName key = KeyOf(folded);
     if (folded.size() <= ShortName::kMaxBytes)
@@ -175,18 +190,18 @@ std::uint8_t CTagIndex::Find(const Table& table, std::string_view folded)
     for (std::size_t i = Hash(table, key);; i = (i + 1) & table.mask) {
         const Slot& slot = table.cells[i];
         if (slot.key.size == 0)
-            return 0;
+            return {};
         if (slot.key == key && table.arena.compare(slot.offset, key.size, folded) == 0)
-            return slot.traits;
+            return {slot.traits, slot.kinds};
     }
 }
 
-std::uint8_t CTagIndex::TraitsOfLong(std::string_view name, PageEncoding enc) const
+CTagIndex::Entry CTagIndex::EntryOfLong(std::string_view name, PageEncoding enc) const
 {
     const Table& table = m_tables[m_tableOf[static_cast<std::size_t>(enc)]];
-    // Longer than every name with traits: a huge name costs no copy.
+    // Longer than every name the table holds: a huge name costs no copy.
     if (name.empty() || name.size() > table.longest)
-        return 0;
+        return {};
     return Find(table, FoldTagName(name, enc));
 }
 

@@ -51,6 +51,29 @@ public:
     /// The same for a short name already folded byte by byte: ASCII, or read as UTF-8.
     std::uint8_t Traits(const ShortName& folded, PageEncoding enc) const;
 
+    /// What one lookup of a name tells: its traits, and the render-safe mode's ElementKind bits
+    /// (RenderSafeElements.h) of the element it opens or closes.
+    struct Entry
+    {
+        std::uint8_t traits = 0;
+        std::uint8_t kinds = 0;
+    };
+
+    /// The Entry of `name` as written, as Traits reads it. The element's kinds are those of a
+    /// name the mode's lists hold as written, "/" before it or not; a name with a "/" or a form
+    /// feed after its first character (which the browser ends the element name at) has none.
+    Entry EntryOf(std::string_view name, PageEncoding enc) const
+    {
+        if (name.size() <= ShortName::kMaxBytes) {
+            const ShortName key = ShortName::Copy(name.data(), name.size());
+            if (key.Ascii() || enc == PageEncoding::Utf8) {
+                const ShortName folded = key.Recased<true>();
+                return ShortNamesOf(enc).EntryOf(folded, folded.Caseless());
+            }
+        }
+        return EntryOfLong(name, enc);
+    }
+
     /// The short names' table of `enc`, for a loop to keep at hand.
     ShortNames ShortNamesOf(PageEncoding enc) const;
 
@@ -62,6 +85,7 @@ private:
         ShortName key;
         std::uint32_t offset = 0;
         std::uint8_t traits = 0;
+        std::uint8_t kinds = 0; ///< the render-safe mode's safe::ElementKind bits of the element
     };
 
     struct Table
@@ -102,13 +126,24 @@ public:
         std::uint8_t Traits(const ShortName& folded, const ShortName& caseless) const
         {
             if (m_homes == nullptr) [[unlikely]]
+                return Probe(*m_table, folded).traits;
+            const Slot& slot = m_homes[Hash(caseless, m_multiplier, m_shift)];
+            const bool same =
+                ((slot.key.lo ^ folded.lo) | (slot.key.hi ^ folded.hi) | (slot.key.size ^ folded.size)) == 0;
+            return static_cast<std::uint8_t>(slot.traits & (0u - static_cast<unsigned>(same)));
+        }
+
+        Entry EntryOf(const ShortName& folded, const ShortName& caseless) const
+        {
+            if (m_homes == nullptr) [[unlikely]]
                 return Probe(*m_table, folded);
             // One probe and no branch: whether a name is listed follows no pattern. A free cell's
             // key has size 0, which no name has.
             const Slot& slot = m_homes[Hash(caseless, m_multiplier, m_shift)];
             const bool same =
                 ((slot.key.lo ^ folded.lo) | (slot.key.hi ^ folded.hi) | (slot.key.size ^ folded.size)) == 0;
-            return static_cast<std::uint8_t>(slot.traits & (0u - static_cast<unsigned>(same)));
+            const auto keep = static_cast<std::uint8_t>(0u - static_cast<unsigned>(same));
+            return {static_cast<std::uint8_t>(slot.traits & keep), static_cast<std::uint8_t>(slot.kinds & keep)};
         }
 
     private:
@@ -125,24 +160,25 @@ public:
     };
 
 private:
-    /// The traits of the folded name `key` of at most ShortName::kMaxBytes bytes.
-    static std::uint8_t Probe(const Table& table, const ShortName& key)
+    /// The entry of the folded name `key` of at most ShortName::kMaxBytes bytes.
+    static Entry Probe(const Table& table, const ShortName& key)
     {
         if (key.size == 0 || key.size > table.longest)
-            return 0;
+            return {};
         for (std::size_t i = Hash(table, key);; i = (i + 1) & table.mask) {
             const Slot& slot = table.cells[i];
             if (slot.key == key)
-                return slot.traits;
+                return {slot.traits, slot.kinds};
             if (slot.key.size == 0)
-                return 0;
+                return {};
         }
     }
 
     /// Any name, folded character by character.
-    std::uint8_t TraitsOfLong(std::string_view name, PageEncoding enc) const;
+    std::uint8_t TraitsOfLong(std::string_view name, PageEncoding enc) const { return EntryOfLong(name, enc).traits; }
+    Entry EntryOfLong(std::string_view name, PageEncoding enc) const;
     static ShortName KeyOf(std::string_view folded);
-    static std::uint8_t Find(const Table& table, std::string_view folded);
+    static Entry Find(const Table& table, std::string_view folded);
     /// The slot of `folded`, added if it is not there yet.
     static Slot& SlotFor(Table& table, const std::string& folded);
     /// Places every name of the table in its own home cell, under a multiplier found by trial,

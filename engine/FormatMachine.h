@@ -8,9 +8,13 @@
 #include "engine/ByteScanner.h"
 #include "engine/CharRunCopy.h"
 #include "engine/FormatMachines.h"
+#include "engine/FormatRules.h"
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
+#include "engine/QuotedAttribute.h"
+#include "engine/RenderSafeElements.h"
+#include "engine/RenderSafeRules.h"
 #include "engine/ShortName.h"
 
 #include <algorithm>
@@ -20,21 +24,30 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 namespace bf {
 
-/// `V`: the scanner's lanes. `Enc`: how the page's bytes form characters.
-template <class V, PageEncoding Enc>
+/// `V`: the scanner's lanes. `Enc`: how the page's bytes form characters. `Rules`: the answers
+/// at the points where a mode differs from the default (FormatRules.h).
+template <class V, PageEncoding Enc, class Rules = DefaultRules>
 class FormatMachine
 {
     /// A character of two bytes may have any byte as its trail byte, so such characters are stepped
     /// over whole; under UTF-8 every byte goes alone.
     static constexpr bool TwoByte = Enc != PageEncoding::Utf8;
+    static constexpr bool kSafe = kRulesRenderSafe<Rules>;
 
 public:
-    /// Runs the rules over [p, end) as CFormatPass::Process does.
+    /// Runs the rules over [p, end) as CFormatPass::Process does. Under the render-safe mode's
+    /// rules, returns where the mode's own rules must go on: at once where they stand inside
+    /// markup or verbatim content.
     static const std::uint8_t* Run(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
     {
+        if constexpr (kSafe) {
+            if (s.safe.inTag || (s.safe.inVerbatim && !safe::EndsAtFirstEndTag(s.safe.awaitedEndTag)))
+                return p;
+        }
         FormatMachine m(s, p, end, last);
         while (m.m_p < m.m_end) {
             if (m.m_o > m.m_stepLimit)
@@ -79,10 +92,85 @@ private:
           m_traits(s.traits), m_depth(s.depth)
     {
         Reload(s.block + s.used);
+        if constexpr (kSafe)
+            LoadSafe();
+        else if constexpr (Rules::kHoldsGaps)
+            m_gap = {s.gap.at < 0 ? nullptr : s.block + s.gap.at, s.gap.source, s.gap.left, s.gap.tagSide};
+    }
+
+    /// The render-safe mode's state, in text: the rules' flags from it, and its gap written where
+    /// it stands, to be taken back where it must go.
+    void LoadSafe()
+    {
+        m_r = m_s.safe;
+        m_mode = FormatMode::Text;
+        m_verbatim = m_r.inVerbatim;
+        m_textSeen = m_r.textSeen;
+        m_suppressBlank = m_r.suppressBlank;
+        m_atLineStart = m_r.atLineStart;
+        m_needIndent = m_r.needIndent;
+        m_traits = m_r.traits;
+        m_depth = m_r.depth;
+        m_gap = {nullptr, m_r.gapSource, m_r.left, m_r.tagSide};
+        if (m_r.keptSpace || m_verbatim)
+            return; // no gap is held: in verbatim content there is none, and once every gap is
+                    // kept as the page has it, what the default rules would write in one never is
+        // The block's slack holds the gap: the write position stands at most at the block's end.
+        static_assert(RenderSafeValues::kGapBytes <= FormatState::kSlackBytes);
+        std::memcpy(m_o, m_r.gap.data(), RenderSafeValues::kGapBytes);
+        m_gap.at = m_o;
+        m_o += m_r.gapBytes;
+    }
+
+    /// Hands the state back in the render-safe mode's form: an open gap is taken back from the
+    /// block into the state, as the mode holds it.
+    void SaveSafe()
+    {
+        RenderSafeValues& r = m_r;
+        r.textSeen = m_textSeen;
+        r.suppressBlank = m_suppressBlank;
+        r.atLineStart = m_atLineStart;
+        r.needIndent = m_needIndent;
+        r.traits = m_traits;
+        r.depth = m_depth;
+        r.inTag = m_mode == FormatMode::Tag || m_mode == FormatMode::Comment;
+        r.inName = false;
+        r.inVerbatim = m_verbatim;
+        if (r.inTag) {
+            // Only an element's start or end tag, after its name or a quoted value, is left
+            // open here, and the mode reads none of the tag's values but these again.
+            r.elementName = ShortName{};
+            r.attributeName.Clear();
+            r.tagSide = m_gap.tagSide;
+        } else {
+            r.markup = SafeMarkup::Text;
+        }
+        r.left = m_gap.left;
+        r.gapBytes = 0;
+        r.gapSource = 0;
+        if (m_gap.at != nullptr) {
+            // At most a blank, two line ends and the indentation.
+            const auto n = static_cast<std::size_t>(m_o - m_gap.at);
+            std::memcpy(r.gap.data(), m_gap.at, n);
+            r.gapBytes = static_cast<std::uint8_t>(n);
+            r.gapSource = m_gap.source;
+            m_o = m_gap.at;
+        }
+        static_cast<RenderSafeValues&>(m_s.safe) = r;
     }
 
     void Save()
     {
+        if constexpr (kSafe) {
+            SaveSafe();
+            // A step's last run may end in the block's slack. The mode's own rules, and this
+            // machine's next run as it writes the held gap back, go on from a write position at
+            // most at the block's end: the block is handed over first.
+            if (m_o > m_s.block + m_s.blockBytes)
+                m_o = m_s.Flush(m_o);
+            m_s.used = static_cast<std::size_t>(m_o - m_s.block);
+            return;
+        }
         m_s.used = static_cast<std::size_t>(m_o - m_s.block);
         m_s.mode = m_mode;
         m_s.verbatim = m_verbatim;
@@ -92,6 +180,8 @@ private:
         m_s.needIndent = m_needIndent;
         m_s.traits = m_traits;
         m_s.depth = m_depth;
+        if constexpr (Rules::kHoldsGaps)
+            m_s.gap = {m_gap.at == nullptr ? -1 : m_gap.at - m_s.block, m_gap.source, m_gap.left, m_gap.tagSide};
     }
 
     /// One event or run in the current state; false when the rest must wait for more input (or
@@ -100,13 +190,28 @@ private:
     {
         switch (m_mode) {
         case FormatMode::Text:
+            if constexpr (kSafe) {
+                if (m_verbatim)
+                    return SafeVerbatimText();
+                if (m_r.keptSpace)
+                    return KeptSpaceText();
+            }
             return m_verbatim ? VerbatimState<'<', VerbatimTextStops, CrLfVerbatimTextStops>() : TextState();
         case FormatMode::Name:
-            return NameState<false>();
+            if constexpr (kSafe)
+                return false; // the mode's own rules collect names
+            else
+                return NameState<false>();
         case FormatMode::Tag:
-            return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
+            if constexpr (kSafe)
+                return SafeTagState();
+            else
+                return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
         case FormatMode::Comment:
-            return CommentState();
+            if constexpr (kSafe)
+                return SafeMarkupState();
+            else
+                return CommentState();
         }
         return false;
     }
@@ -128,7 +233,12 @@ private:
         std::uint8_t b = *m_p;
         if (m_suppressBlank && scan::BlanksAndLineFeeds::kTable[b]) {
             // Blanks vanish, and so does every line feed but one that ends a line of text.
-            m_p = Scan::SkipBlanks(m_p, m_end, !LineOfText());
+            const std::uint8_t* const from = m_p;
+            if (kSafe && LineOfText())
+                m_p = SkipSpaces(m_p); // a lone CR here ends the line, as the browser reads it
+            else
+                m_p = Scan::SkipBlanks(m_p, m_end, !LineOfText());
+            NoteSkippedGap(from, m_p);
             if (m_p == m_end)
                 return true;
             b = *m_p;
@@ -137,20 +247,31 @@ private:
             // The commonest event, taken first: every run of text ends at one, and so does a tag
             // that another follows. A tag's steps follow each other at once, within the room of
             // one step.
-            StartTag();
-            ++m_p;
-            return m_p == m_end || NameState<true>();
+            if constexpr (kSafe) {
+                return SafeTagOpen();
+            } else {
+                StartTag();
+                ++m_p;
+                return m_p == m_end || NameState<true>();
+            }
         }
         switch (b) {
         case '\r':
+            // A line feed, or before one, as a browser reads it. The mode takes a lone one as
+            // the line feed it is, where the default rules drop it.
+            if (kSafe && (m_end - m_p < 2 || m_p[1] != '\n'))
+                return false;
+            NoteGap(2);
             break;
         case '\n':
+            NoteGap(2);
             if (LineOfText()) {
                 m_needIndent = m_suppressBlank = m_atLineStart = true;
                 LineBreak();
             }
             break;
         case '\t':
+            NoteGap(1);
             SqueezedBlank();
             break;
         default:
@@ -186,7 +307,11 @@ private:
             }
             const std::uint8_t b = *q;
             if (b == '>') {
-                // No name character came before the ">": the "<" is kept all the same.
+                // No name character came before the ">": the "<" is kept all the same, and a
+                // browser shows both as text.
+                CloseGap(SafeNeighbour::Text);
+                if constexpr (Rules::kHoldsGaps)
+                    m_gap.tagSide = SafeNeighbour::Text;
                 Reload(m_s.PutTagOpen(m_o, {}, false));
                 EndTag();
                 ++m_p;
@@ -385,15 +510,22 @@ private:
             Indent();
             m_needIndent = false;
         }
+        if (text)
+            CloseGap(SafeNeighbour::Text);
         bool blank = m_suppressBlank;
         const std::uint8_t* const from = m_p;
         m_p = CopyChars<Stops, Squeeze>(m_p, blank);
         if (m_p == from)
             return Stalled();
-        if (text && (m_p - from > 1 || *from != ' '))
+        if (text && (m_p - from > 1 || *from != ' ')) {
             m_textSeen = true;
+            if constexpr (kSafe)
+                m_r.nothingShown = false;
+        }
         m_atLineStart = false;
         m_suppressBlank = Squeeze && blank;
+        if (text) // a blank that ends the run begins the gap after it
+            OpenGap(SafeNeighbour::Text, m_suppressBlank);
         return true;
     }
 
@@ -424,6 +556,8 @@ private:
     [[gnu::always_inline]] void EndTag()
     {
         *m_o++ = '>';
+        if (!m_verbatim)
+            OpenGap(TagSide(), false);
         if (!m_verbatim && (m_traits & kTagBreakAfter)) {
             LineBreak();
             m_needIndent = m_atLineStart = true;
@@ -462,12 +596,15 @@ private:
             m_mode = FormatMode::Tag;
         } else {
             m_traits = bytewise ? m_s.names.Traits(raw.Folded(), raw.Caseless()) : m_s.index.Traits(name, Enc);
+            if constexpr (Rules::kHoldsGaps)
+                m_gap.tagSide = Rules::SideOf(m_s, name, m_traits);
             // Branches, not values: the write position must not wait for the lookup where the
             // processor guesses the tag's traits right, as it mostly does on real pages. Most
             // tags have none: they take one branch.
             if (m_traits == 0) {
                 if (m_needIndent)
                     Indent();
+                CloseGap(TagSide());
             } else {
                 TraitsRules(name);
             }
@@ -498,6 +635,7 @@ private:
             --m_depth;
         if (m_needIndent)
             Indent();
+        CloseGap(TagSide());
         if (m_traits & kTagOpens)
             ++m_depth;
         if (m_traits & kTagVerbatim) {
@@ -516,6 +654,558 @@ private:
         const ShortName key = ShortName::Copy(awaited.data(), std::min(awaited.size(), ShortName::kMaxBytes));
         s.awaitedKey =
             awaited.size() <= ShortName::kMaxBytes && (key.Ascii() || !TwoByte) ? key.Recased<true>() : ShortName{};
+    }
+
+    // ---- Gaps: what the rules write between two things, for rules that hold them ----
+
+    /// The current tag, beside a gap.
+    [[gnu::always_inline]] SafeNeighbour TagSide() const
+    {
+        if constexpr (Rules::kHoldsGaps)
+            return m_gap.tagSide;
+        return SafeNeighbour::Shown;
+    }
+
+    /// A thing ended at m_o, or before the blank written last with `blank`: a gap begins, with
+    /// `left` before it.
+    [[gnu::always_inline]] void OpenGap(SafeNeighbour left, bool blank)
+    {
+        if constexpr (Rules::kHoldsGaps) {
+            m_gap.at = m_o - (blank ? 1 : 0);
+            m_gap.source = blank ? 1 : 0;
+            m_gap.left = left;
+        }
+    }
+
+    /// The page had blanks (1) or a line feed (2) in the open gap.
+    [[gnu::always_inline]] void NoteGap(std::uint8_t source)
+    {
+        if constexpr (Rules::kHoldsGaps)
+            m_gap.source = std::max(m_gap.source, source);
+    }
+
+    /// The same for the blanks and line feeds [from, to) of the page that the rules dropped.
+    [[gnu::always_inline]] void NoteSkippedGap(const std::uint8_t* from, const std::uint8_t* to)
+    {
+        if constexpr (Rules::kHoldsGaps) {
+            if (from != to)
+                NoteGap(Scan::template Find<scan::ByteSet<'\n', '\r'>>(from, to, false) != to ? 2 : 1);
+        }
+    }
+
+    /// A thing begins, with `right` after the open gap: where what the rules wrote in the gap
+    /// is not free to stay, the gap becomes what the page had there.
+    [[gnu::always_inline]] void CloseGap(SafeNeighbour right)
+    {
+        if constexpr (Rules::kHoldsGaps) {
+            if (m_gap.at == nullptr)
+                return;
+            // An empty gap where the page had nothing stays empty, free or not.
+            const bool empty = m_gap.source == 0 && m_o == m_gap.at;
+            if (!empty && !GapFree(m_gap.left, right)) {
+                m_o = m_gap.at;
+                if (m_gap.source == 1) {
+                    *m_o++ = ' ';
+                } else if (m_gap.source == 2) {
+                    LineBreak();
+                    Indent();
+                }
+            }
+            m_gap.at = nullptr; // the source stays: the next OpenGap sets it
+        }
+    }
+
+    /// Whether what the rules wrote in the gap between `left` and `right` may stay.
+    [[gnu::always_inline]] bool GapFree(SafeNeighbour left, SafeNeighbour right) const
+    {
+        if constexpr (kSafe) {
+            // Once a formatting element is open, or a style attribute set the layout, every gap
+            // counts; until anything shows, none does.
+            if (m_r.openFormatting > 0 || m_r.styledLayout)
+                return false;
+            return m_r.nothingShown || kSafeFreeGaps.Of(left, right);
+        } else {
+            return Rules::Free(m_s, left, right);
+        }
+    }
+
+    // ---- The render-safe mode's tags ----
+
+    /// Where the browser shows no white space whatever stands open: beside the page's edges and
+    /// block tags, and between a table's part and another tag.
+    static constexpr FreeGaps kSafeFreeGaps = FreeGaps::Where([](SafeNeighbour left, SafeNeighbour right) {
+        const auto tag = [](SafeNeighbour n) { return n != SafeNeighbour::Edge && n != SafeNeighbour::Text; };
+        return left == SafeNeighbour::Edge || right == SafeNeighbour::Edge || left == SafeNeighbour::Block ||
+               right == SafeNeighbour::Block ||
+               (tag(left) && tag(right) && (left == SafeNeighbour::TablePart || right == SafeNeighbour::TablePart));
+    });
+
+    /// The bytes that end a tag's name for the default rules or an element's name for the browser.
+    using SafeNameStops = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '-', '/'>;
+
+    /// Spaces and tabs from `p`, skipped.
+    [[gnu::always_inline]] const std::uint8_t* SkipSpaces(const std::uint8_t* p) const
+    {
+        while (p != m_end && (*p == ' ' || *p == '\t'))
+            ++p;
+        return p;
+    }
+
+    /// The size of the name at `name`, whose first `from` bytes are no stop, when it ends within
+    /// ShortName::kMaxBytes bytes at a blank, a line feed or ">"; else 0. `stops` and `ends` mark
+    /// the name's stops and those of its good ends among its first bytes.
+    template <class Mask>
+    [[gnu::always_inline]] static std::size_t SafeNameSize(Mask stops, Mask ends, std::size_t from)
+    {
+        // A good end is a stop: the name's first stop tells.
+        const auto size =
+            static_cast<std::size_t>(std::countr_zero((stops >> from << from) | (Mask{1} << ShortName::kMaxBytes)));
+        return (ends & ((Mask{1} << ShortName::kMaxBytes) - 1)) >> size & 1 ? size : 0;
+    }
+
+    /// At a "<" in text: a start or end tag of an element whose content is markup, with a name
+    /// that both the default rules and the browser end at the same blank, line feed or ">", is
+    /// taken here, and its attributes after it. False, with nothing taken, for anything else.
+    [[gnu::always_inline]] bool SafeTagOpen()
+    {
+        // The name's block, and the byte after it, are read from the page.
+        const std::uint8_t* const name = m_p + 1;
+        if (m_end - name < kNameBlockReach)
+            return false;
+        const auto take = [&](bool endTag) __attribute__((always_inline))
+        {
+            return SafeNameAt(
+                name, endTag ? 2 : 1, [&](const NameBytes& raw, std::size_t size) __attribute__((always_inline)) {
+                    return SafeTag(raw, size, endTag);
+                });
+        };
+        // Most tags are start tags: a letter, told first.
+        const std::uint8_t first = name[0];
+        if (IsAsciiLetter(first)) [[likely]]
+            return take(false);
+        if (first == '/')
+            return IsAsciiLetter(name[1]) && take(true);
+        // On a page of two-byte characters a trail byte may be the ">" that would end a comment:
+        // the mode's own rules tell.
+        if (!TwoByte && (first == '!' || first == '?'))
+            return SafeMarkupOpen();
+        return false;
+    }
+
+    /// `take(raw, size)` of the name at `name` (of which kNameBlockReach bytes can be read), whose
+    /// first `from` bytes are no stop, when it ends as SafeNameSize says; else false.
+    template <class Take>
+    [[gnu::always_inline]] static bool SafeNameAt(const std::uint8_t* name, std::size_t from, Take take)
+    {
+        using GoodEnds = scan::ByteSet<' ', '\t', '\n', '>'>;
+        if constexpr (V::kWidth >= ShortName::kMaxBytes) {
+            // Loaded once, for the name's end, its lookup and its copy.
+            const typename V::Vec block = V::Load(name);
+            const std::size_t size =
+                SafeNameSize(SafeNameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0),
+                             GoodEnds::template Match<V>(block), from);
+            return size != 0 && take(NameBytes(V::Low16(block), name, size), size);
+        } else {
+            std::uint32_t stops = 0;
+            std::uint32_t ends = 0;
+            for (std::size_t i = 0; i < ShortName::kMaxBytes; ++i) {
+                stops |= std::uint32_t{SafeNameStops::kTable[name[i]] || (TwoByte && name[i] >= 0x80)} << i;
+                ends |= std::uint32_t{GoodEnds::kTable[name[i]]} << i;
+            }
+            const std::size_t size = SafeNameSize(stops, ends, from);
+            return size != 0 && take(NameBytes(name, size), size);
+        }
+    }
+
+    /// The end tag at m_p of the verbatim content's element, whose name ends as SafeNameSize
+    /// says: its content ends, it is written as it stands but for its name's case, and the
+    /// default rules' layout is not asked before it.
+    [[gnu::always_inline]] bool SafeVerbatimEnd()
+    {
+        const std::uint8_t* const name = m_p + 1;
+        if (m_end - name < kNameBlockReach)
+            return false;
+        return SafeNameAt(
+            name, 2, [&](const NameBytes& raw, std::size_t size) __attribute__((always_inline)) {
+                const ShortName folded = raw.Folded();
+                const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
+                m_traits = entry.traits;
+                m_gap.tagSide = SafeSide(SafeMarkup::EndTag, entry.kinds, folded);
+                m_r.markup = SafeMarkup::EndTag;
+                m_r.elementKinds = entry.kinds;
+                m_r.attribute = SafeAttribute::TagName;
+                m_textSeen = false;
+                m_mode = FormatMode::Tag;
+                m_verbatim = false;
+                m_r.awaitedEndTag = ShortName{};
+                if (m_r.verbatimRaisedDepth)
+                    --m_depth;
+                *m_o = '<';
+                raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
+                m_o += 1 + size;
+                m_suppressBlank = m_needIndent = m_atLineStart = false;
+                m_p = name + size;
+                return SafeTagState();
+            });
+    }
+
+    /// At a "<" and "!" or "?" with the lookahead after it: a comment, CDATA section or
+    /// declaration whose name as the default rules read it ends within ShortName::kMaxBytes bytes
+    /// at a blank, a line feed, ">" or "-". Its name is written as it stands and takes the tag
+    /// lists' rules; the rest is copied as it stands up to where the browser ends it.
+    [[gnu::always_inline]] bool SafeMarkupOpen()
+    {
+        const std::uint8_t* const name = m_p + 1;
+        std::size_t size = 0;
+        while (size < ShortName::kMaxBytes && !NameStops::kTable[name[size]])
+            ++size;
+        if (size == ShortName::kMaxBytes || name[size] == '\r')
+            return false;
+        const NameBytes raw(name, size);
+        const SafeMarkup markup = safe::MarkupAt(m_p, m_end);
+        m_traits = m_s.names.EntryOf(raw.Folded(), raw.Caseless()).traits;
+        m_r.markup = markup;
+        m_r.elementKinds = 0;
+        m_r.attribute = SafeAttribute::Opening;
+        m_r.markupEnds = true;
+        // Bytes since the "<", which is the first, and the last three of them.
+        m_r.markupBytes = 1 + size;
+        m_r.lastBytes = 0;
+        for (const std::uint8_t* b = name + size - std::min<std::size_t>(size + 1, 3); b != name + size; ++b)
+            m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, *b);
+        m_textSeen = false;
+        m_mode = FormatMode::Comment;
+        if (!m_r.keptSpace) [[likely]] {
+            // Beside a gap it is what a tag is where white space may show; it shows nothing.
+            m_gap.tagSide = SafeNeighbour::Shown;
+            if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
+                LineBreak();
+                m_needIndent = true;
+            }
+            if (m_traits & kTagCloses)
+                --m_depth;
+            if (m_needIndent)
+                Indent();
+            CloseGap(SafeNeighbour::Shown);
+            if (m_traits & kTagOpens)
+                ++m_depth;
+        }
+        *m_o = '<';
+        raw.Store(m_o + 1, NameBytes::Case::AsWritten);
+        m_o += 1 + size;
+        m_suppressBlank = m_needIndent = m_atLineStart = false;
+        m_p = name + size;
+        return SafeMarkupState();
+    }
+
+    /// Inside a comment, CDATA section or declaration after its name: copied as it stands, but
+    /// line ends written as the page's line end, a lone CR too, up to the ">" that ends it.
+    [[gnu::always_inline]] bool SafeMarkupState()
+    {
+        using Stops = scan::ByteSet<'>', '\r', '\n'>;
+        while (m_p != m_end) {
+            const std::uint8_t b = *m_p;
+            if (b == '>' && safe::EndsMarkup(m_r.markup, m_r.markupBytes, m_r.lastBytes)) {
+                ++m_p;
+                if (!m_r.keptSpace) [[likely]] {
+                    EndTag();
+                } else {
+                    *m_o++ = '>';
+                    m_mode = FormatMode::Text;
+                    m_textSeen = false;
+                    m_suppressBlank = true;
+                }
+                return true;
+            }
+            if (b == '>' || b == '\r' || b == '\n') {
+                if (b == '\r' && m_end - m_p < 2)
+                    return false; // the mode's own rules see whether a line feed follows
+                if (b == '>')
+                    *m_o++ = '>';
+                else if (b == '\n' || m_p[1] != '\n')
+                    LineBreak();
+                m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, b);
+                ++m_r.markupBytes;
+                ++m_p;
+                continue;
+            }
+            bool blank = false;
+            const std::uint8_t* const from = m_p;
+            m_p = CopyChars<Stops, false>(m_p, blank);
+            if (m_p == from)
+                return Stalled();
+            m_r.markupBytes += static_cast<std::uint64_t>(m_p - from);
+            for (const std::uint8_t* c = m_p - std::min<std::ptrdiff_t>(m_p - from, 3); c != m_p; ++c)
+                m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, *c);
+            if (m_o > m_stepLimit)
+                return true; // the block is handed over before the next step
+        }
+        return true;
+    }
+
+    /// The tag of the name `raw`, of `size` bytes after its "<", as SafeTagOpen takes it.
+    [[gnu::always_inline]] bool SafeTag(const NameBytes& raw, std::size_t size, bool endTag)
+    {
+        const std::uint8_t* const name = m_p + 1;
+        const ShortName folded = raw.Folded();
+        const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
+        const SafeMarkup markup = endTag ? SafeMarkup::EndTag : SafeMarkup::StartTag;
+        const bool verbatim = !endTag && (entry.kinds & safe::kVerbatimElement);
+        ShortName awaited;
+        if (verbatim) [[unlikely]] {
+            awaited = safe::AwaitedEndTagOf(folded.Recased<false>());
+            if (!safe::EndsAtFirstEndTag(awaited))
+                return false; // its content is the mode's own
+        }
+        m_traits = entry.traits;
+        m_r.markup = markup;
+        m_r.elementKinds = entry.kinds;
+        m_r.attribute = SafeAttribute::TagName;
+        m_textSeen = false;
+        m_mode = FormatMode::Tag;
+        if (!m_r.keptSpace) [[likely]] {
+            // Once every gap is kept as the page has it, nothing the default rules write
+            // between two things stays, nor anything that tells whether it could.
+            m_gap.tagSide = SafeSide(markup, entry.kinds, folded);
+            if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
+                LineBreak();
+                m_needIndent = true;
+            }
+            if (m_traits & kTagCloses)
+                --m_depth;
+            if (m_needIndent)
+                Indent();
+            CloseGap(m_gap.tagSide);
+            // Both mostly come to the same: most pages show something after their first tags,
+            // and most tags are no formatting element nor a table.
+            if (m_r.nothingShown && !safe::ShowsNothing(markup, entry.kinds))
+                m_r.nothingShown = false;
+            if (entry.kinds & (safe::kGapKeepingElement | safe::kTableElement)) {
+                Count(entry.kinds, safe::kGapKeepingElement, markup, m_r.openFormatting);
+                Count(entry.kinds, safe::kTableElement, markup, m_r.openTables);
+            }
+            if (m_traits & kTagOpens)
+                ++m_depth;
+        }
+        if (verbatim) [[unlikely]] {
+            // Its content follows this tag's ">", as the page has it, up to its end tag.
+            m_verbatim = true;
+            m_r.verbatimRaisedDepth = (m_traits & kTagOpens) != 0;
+            m_r.awaitedEndTag = awaited;
+        }
+        *m_o = '<';
+        raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
+        m_o += 1 + size;
+        m_suppressBlank = m_needIndent = m_atLineStart = false;
+        m_p = name + size;
+        return SafeTagState();
+    }
+
+    /// What the tag of `markup` and of the element of the ElementKind set `kinds` stands as
+    /// beside a gap; `folded` is its name in capitals, "/" and all.
+    [[gnu::always_inline]] SafeNeighbour SafeSide(SafeMarkup markup, std::uint8_t kinds, const ShortName& folded) const
+    {
+        if (kinds & safe::kBlockElement) {
+            // An end tag of an element with no content closes nothing and is dropped, except </br>.
+            static constexpr ShortName kHrEnd = safe::ElementKey("/HR");
+            return markup == SafeMarkup::EndTag && folded == kHrEnd ? SafeNeighbour::Shown : SafeNeighbour::Block;
+        }
+        // Outside a table the browser drops its parts' tags, but not a table's own start tag.
+        if ((kinds & safe::kTablePart) &&
+            (m_r.openTables > 0 || (markup == SafeMarkup::StartTag && (kinds & safe::kTableElement))))
+            return SafeNeighbour::TablePart;
+        return SafeNeighbour::Shown;
+    }
+
+    static void Count(std::uint8_t kinds, std::uint8_t kind, SafeMarkup markup, std::int64_t& open)
+    {
+        if (!(kinds & kind))
+            return;
+        if (markup == SafeMarkup::StartTag)
+            ++open;
+        else if (open > 0)
+            --open;
+    }
+
+    /// Inside an element's tag after its name or a quoted value: blanks squeezed to one space,
+    /// attributes of one form (QuotedAttributeAt) copied as they stand, and the tag's ">". False
+    /// where the mode's own rules must read on.
+    [[gnu::always_inline]] bool SafeTagState()
+    {
+        // The tokenizer's state in a register while the tag lasts; the mode's state holds it
+        // where the machine stops inside the tag.
+        SafeAttribute a = m_r.attribute;
+        const auto stop = [&](bool more) {
+            m_r.attribute = a;
+            return more;
+        };
+        while (m_p != m_end) {
+            const std::uint8_t b = *m_p;
+            if (b == '>') {
+                // Every state the tag reaches here ends at it.
+                ++m_p;
+                if (!m_r.keptSpace && !m_verbatim) [[likely]] {
+                    EndTag();
+                    return true;
+                }
+                // No gap follows: the page's own white space does, or verbatim content.
+                *m_o++ = '>';
+                m_mode = FormatMode::Text;
+                m_textSeen = false;
+                m_suppressBlank = true;
+                m_gap.left = m_gap.tagSide;
+                return true;
+            }
+            if (b == '/' && a != SafeAttribute::TagName) {
+                // The tag's end as "/>" after a blank or a quoted value.
+                if (m_end - m_p < 2 || m_p[1] != '>')
+                    return stop(false);
+                *m_o++ = '/';
+                ++m_p;
+                m_suppressBlank = false;
+                a = SafeAttribute::SelfClosing;
+                continue;
+            }
+            // After the name or a quoted value a blank must come before the next attribute. A
+            // single space is written as it is, with the attribute after it where one follows;
+            // a verbatim element's start tag keeps its blanks as they are, so only a single space.
+            const bool blankFirst = a != SafeAttribute::BeforeName;
+            if (blankFirst) {
+                if (b != ' ' && b != '\t' && b != '\n')
+                    return stop(false);
+                const bool single = b == ' ' && m_end - m_p > 1 && !scan::BlanksAndLineFeeds::kTable[m_p[1]];
+                if (m_verbatim && !single)
+                    return stop(false);
+                if (!single) {
+                    *m_o++ = ' ';
+                    m_suppressBlank = true;
+                    a = SafeAttribute::BeforeName;
+                    m_p = Scan::SkipBlanks(m_p + 1, m_end, true);
+                    continue;
+                }
+            }
+            const std::uint8_t* const name = m_p + (blankFirst ? 1 : 0);
+            const safe::QuotedAttributeSpan span = safe::QuotedAttributeAt<V>(name, m_end, TwoByte);
+            if (span.equals == nullptr || span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o) ||
+                (!m_r.keptSpace && IsStyleName(name, span.equals) && !SafeStyle(span))) [[unlikely]] {
+                if (!blankFirst)
+                    return stop(false);
+                // The blank alone, and what follows it read again after it: "/>", ">", or
+                // the mode's own rules.
+                *m_o++ = ' ';
+                m_suppressBlank = true;
+                a = SafeAttribute::BeforeName;
+                m_p = name;
+                continue;
+            }
+            CopyFromPage(m_p, span.end);
+            m_p = span.end;
+            m_suppressBlank = false;
+            a = SafeAttribute::AfterQuoted;
+            if (m_o > m_stepLimit)
+                return stop(true); // the block is handed over before the next step
+        }
+        return stop(true);
+    }
+
+    /// A style attribute of the form QuotedAttributeAt reads: its words noted, as the mode's own
+    /// rules note them; false where they must take it, for a style that sets how white space
+    /// shows, which changes how every gap after it is taken.
+    bool SafeStyle(const safe::QuotedAttributeSpan& span)
+    {
+        const safe::StyleWords words = safe::StyleWordsOf(span.equals + 2, span.end - 1);
+        if (words.space)
+            return false;
+        m_r.styledLayout = m_r.styledLayout || words.layout;
+        return true;
+    }
+
+    /// Copies the page's bytes [p, q), which fit below RunLimit: a short run as a copy of fixed
+    /// size where the page has the bytes and the block the room.
+    [[gnu::always_inline]] void CopyFromPage(const std::uint8_t* p, const std::uint8_t* q)
+    {
+        constexpr std::ptrdiff_t kStored = 32;
+        const auto n = static_cast<std::size_t>(q - p);
+        if (q - p <= kStored && m_end - p >= kStored && RunLimit() - m_o >= kStored) {
+            std::memcpy(m_o, p, kStored);
+        } else {
+            std::memcpy(m_o, p, n);
+        }
+        m_o += n;
+    }
+
+    /// Text once a style attribute set how white space shows: copied as it stands, but line ends
+    /// written as the page's line end, a lone CR too, as the browser reads it.
+    [[gnu::always_inline]] bool KeptSpaceText()
+    {
+        using Stops = scan::ByteSet<'<', '\r', '\n'>;
+        do {
+            const std::uint8_t b = *m_p;
+            if (b == '<') {
+                if (!SafeTagOpen())
+                    return false;
+            } else if (!AsItStandsStep<Stops>()) {
+                return false;
+            }
+        } while (m_p != m_end && m_o <= m_stepLimit && m_mode == FormatMode::Text && !m_verbatim);
+        return true;
+    }
+
+    /// One step of what is copied as it stands, at anything but `Stops`' "<": a run up to
+    /// `Stops`, or a line end written as the page's line end, a lone CR too, as the browser reads
+    /// it. False where the mode's own rules must see whether a line feed follows a CR at the
+    /// input's end, or where a character is cut off.
+    template <class Stops>
+    [[gnu::always_inline]] bool AsItStandsStep()
+    {
+        const std::uint8_t b = *m_p;
+        if (b == '\r') {
+            if (m_end - m_p < 2)
+                return false;
+            if (m_p[1] != '\n')
+                LineBreak();
+            ++m_p;
+            return true;
+        }
+        if (b == '\n') {
+            LineBreak();
+            ++m_p;
+            return true;
+        }
+        bool blank = false;
+        const std::uint8_t* const from = m_p;
+        m_p = CopyChars<Stops, false>(m_p, blank);
+        return m_p != from || Stalled();
+    }
+
+    /// Verbatim content that ends at the first end tag of its element: copied as it stands, but
+    /// line ends written as the page's line end, a lone CR too, as the browser reads it, up to
+    /// that end tag, which the mode's own rules take.
+    [[gnu::always_inline]] bool SafeVerbatimText()
+    {
+        using Stops = scan::ByteSet<'<', '\r', '\n'>;
+        do {
+            const std::uint8_t b = *m_p;
+            if (b == '<') {
+                if (m_end - m_p < kRenderSafeLookahead && !m_last)
+                    return false; // the mode's own rules wait for the name
+                if (m_end - m_p > 2 && m_p[1] == '/' && safe::ElementNameAt(m_p + 2, m_end) == m_r.awaitedEndTag) {
+                    return SafeVerbatimEnd(); // false where the mode's own rules take it
+                }
+                *m_o++ = '<';
+                ++m_p;
+            } else if (!AsItStandsStep<Stops>()) {
+                return false;
+            }
+        } while (m_p != m_end && m_o <= m_stepLimit);
+        return true;
+    }
+
+    /// The attribute name [p, q) is "style", in any case.
+    static bool IsStyleName(const std::uint8_t* p, const std::uint8_t* q)
+    {
+        return q - p == 5 && (p[0] | 0x20) == 's' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'y' &&
+               (p[3] | 0x20) == 'l' && (p[4] | 0x20) == 'e';
     }
 
     // ---- Characters ----
@@ -559,7 +1249,28 @@ private:
     /// as an offset from the step limit, a register fewer.
     [[gnu::always_inline]] char* RunLimit() const { return m_stepLimit + kStepRoom + FormatState::kSlackBytes - 32; }
 
-    void Flush() { Reload(m_s.Flush(m_o)); }
+    void Flush()
+    {
+        if constexpr (Rules::kHoldsGaps) {
+            if (m_gap.at != nullptr)
+                return FlushBeforeGap();
+        }
+        Reload(m_s.Flush(m_o));
+    }
+
+    /// Hands the block over up to the open gap, which goes on at the start of the next: what
+    /// the gap holds may yet be taken back.
+    void FlushBeforeGap()
+    {
+        static_assert(1 + 2 + 2 + kMaxIndentTabs <= kStepRoom, "a gap's blank, line ends and indentation");
+        std::array<char, kStepRoom> held;
+        const auto n = static_cast<std::size_t>(m_o - m_gap.at);
+        std::memcpy(held.data(), m_gap.at, n);
+        Reload(m_s.Flush(m_gap.at));
+        std::memcpy(m_o, held.data(), n);
+        m_gap.at = m_o;
+        m_o += n;
+    }
 
     [[gnu::always_inline]] bool CrLf() const { return (m_lineEnd >> 16) != 0; }
 
@@ -601,21 +1312,38 @@ private:
     bool m_needIndent;
     std::uint8_t m_traits;
     std::int64_t m_depth;
+
+    /// The open gap, for rules that hold gaps: where it begins in the block (null while a thing
+    /// is being written), what the page had in it, what stands before it, and the current tag.
+    struct HeldGap
+    {
+        char* at;
+        std::uint8_t source;
+        SafeNeighbour left;
+        SafeNeighbour tagSide;
+    };
+    struct NoGap
+    {};
+    [[no_unique_address]] std::conditional_t<Rules::kHoldsGaps, HeldGap, NoGap> m_gap{};
+    /// The render-safe mode's state, under its rules: the machine's alone while it runs.
+    struct NoSafeState
+    {};
+    [[no_unique_address]] std::conditional_t<kSafe, RenderSafeValues, NoSafeState> m_r{};
 };
 
-/// The machine of lanes `V` for the page's encoding.
-template <class V>
+/// The machine of lanes `V` and rules `Rules` for the page's encoding.
+template <class V, class Rules = DefaultRules>
 FormatMachineRun MachineOfLanes(PageEncoding encoding)
 {
     switch (encoding) {
     case PageEncoding::ShiftJis:
-        return &FormatMachine<V, PageEncoding::ShiftJis>::Run;
+        return &FormatMachine<V, PageEncoding::ShiftJis, Rules>::Run;
     case PageEncoding::Utf8:
-        return &FormatMachine<V, PageEncoding::Utf8>::Run;
+        return &FormatMachine<V, PageEncoding::Utf8, Rules>::Run;
     case PageEncoding::TwoByte:
         break;
     }
-    return &FormatMachine<V, PageEncoding::TwoByte>::Run;
+    return &FormatMachine<V, PageEncoding::TwoByte, Rules>::Run;
 }
 
 } // namespace bf

@@ -4,10 +4,13 @@
 // only where the processor has it (MachineFor).
 #include "engine/ByteLanes.h"
 #include "engine/FormatMachines.h"
+#include "engine/FormatRules.h"
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
+#include "engine/RenderSafeElements.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>

@@ -71,6 +71,15 @@ struct FormatState
     ShortName awaitedKey;      ///< the same folded, when it folds byte by byte; else empty
     std::string pending;       ///< blanks between "<" and the name inside a verbatim block
     RenderSafeState safe;      ///< the render-safe mode's own state
+
+    /// The open gap between two things written, for rules that hold gaps (FormatRules.h).
+    struct HeldGap
+    {
+        std::ptrdiff_t at = 0;                    ///< where it begins in the block; -1 while a thing is being written
+        std::uint8_t source = 0;                  ///< what the page had in it: 0 nothing, 1 blanks only, 2 a line feed
+        SafeNeighbour left = SafeNeighbour::Edge; ///< what stands before it
+        SafeNeighbour tagSide = SafeNeighbour::Shown; ///< the current tag, beside a gap
+    } gap;
 };
 
 } // namespace bf

@@ -3,6 +3,8 @@
 // included first, for the baseline: only the rules' own code and the scanner's templates, below
 // the pragma, may use AVX2, and they run only where the processor has it (RenderSafeFor).
 #include "engine/ByteLanes.h"
+#include "engine/FormatMachines.h"
+#include "engine/FormatRules.h"
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
@@ -17,12 +19,15 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 #if defined(__x86_64__)
 BF_BEGIN_AVX2
 // The scanner and the rules are templates: compiled here for AVX2.
 #include "engine/ByteScanner.h"
 #include "engine/CharRunCopy.h"
+#include "engine/FormatMachine.h"
+#include "engine/QuotedAttribute.h"
 #include "engine/RenderSafeMachine.h"
 
 namespace bf {

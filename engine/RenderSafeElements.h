@@ -75,6 +75,17 @@ enum ElementKind : std::uint8_t
     kTableElement = 64,
 };
 
+/// Calls `add(names, kind)` for each list of element names above with its ElementKind, while
+/// it returns true: every table of the kinds is built from this one walk.
+template <class Add>
+constexpr bool EachElementList(Add add)
+{
+    return add(kBlockElements, kBlockElement) && add(kTableParts, kTablePart) &&
+           add(kShowNothingStartTags, kShowsNothingAsStartTag) && add(kShowNothingEndTags, kShowsNothingAsEndTag) &&
+           add(kGapKeepingElements, kGapKeepingElement) && add(kVerbatimElements, kVerbatimElement) &&
+           add(kTable, kTableElement);
+}
+
 /// An element name of at most RenderSafeState::kElementNameBytes bytes, as the words of a
 /// ShortName hold it once loaded from memory: names are compared and looked up as numbers.
 constexpr ShortName ElementKey(std::string_view name)
@@ -154,10 +165,7 @@ constexpr bool ElementKinds::Place(std::uint64_t multiplier)
 {
     m_cells = {};
     m_multiplier = multiplier;
-    return Add(kBlockElements, kBlockElement) && Add(kTableParts, kTablePart) &&
-           Add(kShowNothingStartTags, kShowsNothingAsStartTag) && Add(kShowNothingEndTags, kShowsNothingAsEndTag) &&
-           Add(kGapKeepingElements, kGapKeepingElement) && Add(kVerbatimElements, kVerbatimElement) &&
-           Add(kTable, kTableElement);
+    return EachElementList([this](const auto& names, std::uint8_t kind) { return Add(names, kind); });
 }
 
 // Defined after the class, where the templates it calls are complete for a constant evaluation.
@@ -248,6 +256,85 @@ inline bool ShowsNothing(SafeMarkup kind, std::uint8_t kinds)
     default:
         return true;
     }
+}
+
+/// The element name whose end tag ends the verbatim content of the element `name` (in small
+/// letters): its own, but none for plaintext, whose content runs to the end of the page.
+inline ShortName AwaitedEndTagOf(const ShortName& name)
+{
+    return name == ElementKey("plaintext") ? ShortName{} : name;
+}
+
+/// Whether a ">" `at` bytes after the "<" of `markup` (a comment, CDATA section or declaration)
+/// ends it, with `lastBytes` the page's three bytes before it, the latest lowest.
+inline bool EndsMarkup(SafeMarkup markup, std::uint64_t at, std::uint32_t lastBytes)
+{
+    const auto before = [&](int k) { return static_cast<char>((lastBytes >> (8 * (k - 1))) & 0xFF); };
+    switch (markup) {
+    case SafeMarkup::Comment:
+        return at == 4 || (at == 5 && before(1) == '-') || (at >= 6 && before(1) == '-' && before(2) == '-') ||
+               (at >= 7 && before(1) == '!' && before(2) == '-' && before(3) == '-');
+    case SafeMarkup::CData:
+        return at >= 11 && before(1) == ']' && before(2) == ']';
+    default:
+        return true;
+    }
+}
+
+/// The page's last three bytes, `lastBytes` as EndsMarkup reads them, after the byte `b`.
+constexpr std::uint32_t WithLastByte(std::uint32_t lastBytes, std::uint8_t b)
+{
+    return ((lastBytes << 8) | b) & 0xFFFFFFu;
+}
+
+/// Whether the verbatim content of the element `awaited` (in small letters; size 0 for none) ends
+/// at the first end tag of its element: not where start tags nest (a pre in a pre), nor where no
+/// end tag ends it.
+inline bool EndsAtFirstEndTag(const ShortName& awaited)
+{
+    return awaited.size != 0 && !(awaited == ElementKey("pre")) && !(awaited == ElementKey("listing"));
+}
+
+/// What a style attribute's value names, of what tells how the browser lays out and shows white
+/// space: "display", "float" or "position" (`layout`), "white-space" (`space`), in any case.
+struct StyleWords
+{
+    bool layout = false;
+    bool space = false;
+};
+
+/// The words the value [p, q) names.
+inline StyleWords StyleWordsOf(const std::uint8_t* p, const std::uint8_t* q)
+{
+    const auto at = [q](const std::uint8_t* from, std::string_view word) {
+        if (q - from < static_cast<std::ptrdiff_t>(word.size()))
+            return false;
+        for (std::size_t k = 0; k < word.size(); ++k) {
+            if (AsciiLower(from[k]) != word[k])
+                return false;
+        }
+        return true;
+    };
+    StyleWords words;
+    for (; p < q; ++p) {
+        switch (AsciiLower(*p)) {
+        case 'd':
+            words.layout = words.layout || at(p, "display");
+            break;
+        case 'f':
+            words.layout = words.layout || at(p, "float");
+            break;
+        case 'p':
+            words.layout = words.layout || at(p, "position");
+            break;
+        case 'w':
+            words.space = words.space || at(p, "white-space");
+            break;
+        default:
+            break;
+        }
+    }
+    return words;
 }
 
 constexpr bool IsElement(SafeMarkup m)

@@ -5,9 +5,11 @@
 
 #include "engine/ByteScanner.h"
 #include "engine/CharRunCopy.h"
+#include "engine/FormatMachine.h"
 #include "engine/FormatState.h"
 #include "engine/Indentation.h"
 #include "engine/PageEncoding.h"
+#include "engine/QuotedAttribute.h"
 #include "engine/RenderSafeElements.h"
 #include "engine/RenderSafeRules.h"
 
@@ -36,9 +38,14 @@ public:
     /// Hands the values back to the state, for the next piece of the page.
     void Save() { static_cast<RenderSafeValues&>(m_s.safe) = m_r; }
 
+    /// Takes [p, end) up to where, past `p`, text begins that the state machine takes under the
+    /// mode's rules (RenderSafeTextRules).
     const std::uint8_t* Run(const std::uint8_t* p, const std::uint8_t* end, bool last, bool& failed)
     {
+        const std::uint8_t* const from = p;
         while (p < end) {
+            if (p != from && TextIsTheMachines())
+                return p;
             p = PlainRun(p, end);
             if (p != end)
                 p = Runs(p, end, last);
@@ -72,6 +79,9 @@ public:
         }
         return p;
     }
+
+    /// Where the rules stand in text that the state machine takes under the mode's rules.
+    bool TextIsTheMachines() const { return !m_r.inTag && (!m_r.inVerbatim || EndsAtFirstEndTag(m_r.awaitedEndTag)); }
 
     void End()
     {
@@ -153,7 +163,7 @@ private:
                 return p;
             r.markupBytes += static_cast<std::uint64_t>(q - p);
             for (const std::uint8_t* b = std::max(p, q - 3); b < q; ++b)
-                r.lastBytes = ((r.lastBytes << 8) | *b) & 0xFFFFFFu;
+                r.lastBytes = WithLastByte(r.lastBytes, *b);
             return q;
         }
         return p;
@@ -172,7 +182,7 @@ private:
                 p = Text(p, end, last);
             else if (!m_r.inName && IsElement(m_r.markup))
                 p = Attributes(p, end);
-            if (p == from)
+            if (p == from || TextIsTheMachines())
                 break;
         }
         return p;
@@ -197,7 +207,7 @@ private:
                 if (q == p || m_r.inVerbatim)
                     return q;
                 p = Attributes(q, end);
-                if (m_r.inTag || m_r.inVerbatim)
+                if (m_r.inTag || m_r.inVerbatim || TextIsTheMachines())
                     return p;
                 continue;
             }
@@ -345,20 +355,17 @@ private:
     /// taken with it, as the character rules take it: written, as no blank came before it.
     const std::uint8_t* QuotedAttribute(const std::uint8_t* p, const std::uint8_t* end, bool afterBlank = false)
     {
-        using NameEnds = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '/', '='>;
-        if (m_r.needIndent || NameEnds::kTable[*p] || (*p >= 0x80 && m_enc != PageEncoding::Utf8))
+        if (m_r.needIndent)
             return p;
-        const std::uint8_t* const equals = Find<NameEnds>(p + 1, end);
-        if (end - equals < 3 || *equals != '=' || (equals[1] != '"' && equals[1] != '\''))
+        const QuotedAttributeSpan span = QuotedAttributeAt<Lanes>(p, end, m_enc != PageEncoding::Utf8);
+        if (span.equals == nullptr)
             return p;
-        const std::uint8_t* const value = equals + 2;
-        const std::uint8_t* const close = Find<QuotedStops>(value, end);
-        if (close == end || *close != equals[1])
-            return p;
+        const std::uint8_t* const value = span.equals + 2;
+        const std::uint8_t* const close = span.end - 1;
         RenderSafeValues& r = m_r;
         // "style" is all that is told apart: a longer name stays longer than it.
         r.attributeName.Clear();
-        r.attributeName.Add(p, equals);
+        r.attributeName.Add(p, span.equals);
         r.quote = static_cast<char>(*close);
         ClearValue();
         if (IsStyle())
@@ -367,8 +374,8 @@ private:
         r.attribute = SafeAttribute::AfterQuoted;
         r.suppressBlank = r.atLineStart = false;
         const std::uint8_t* const from = afterBlank ? p - 1 : p;
-        WriteFromPage(from, static_cast<std::size_t>(close + 1 - from), end);
-        return close + 1;
+        WriteFromPage(from, static_cast<std::size_t>(span.end - from), end);
+        return span.end;
     }
 
     /// A quoted value's run, its characters of two bytes too, up to its quote or a line end.
@@ -488,7 +495,7 @@ private:
                 else
                     m_r.markupEnds = false;
             }
-            m_r.lastBytes = ((m_r.lastBytes << 8) | p[k]) & 0xFFFFFFu;
+            m_r.lastBytes = WithLastByte(m_r.lastBytes, p[k]);
             ++m_r.markupBytes;
         }
         return ends;
@@ -496,18 +503,7 @@ private:
 
     bool EndsMarkup(std::uint8_t b, std::uint64_t at) const
     {
-        if (b != '>')
-            return false;
-        const auto before = [&](int k) { return static_cast<char>((m_r.lastBytes >> (8 * (k - 1))) & 0xFF); };
-        switch (m_r.markup) {
-        case SafeMarkup::Comment:
-            return at == 4 || (at == 5 && before(1) == '-') || (at >= 6 && before(1) == '-' && before(2) == '-') ||
-                   (at >= 7 && before(1) == '!' && before(2) == '-' && before(3) == '-');
-        case SafeMarkup::CData:
-            return at >= 11 && before(1) == ']' && before(2) == ']';
-        default:
-            return true;
-        }
+        return b == '>' && safe::EndsMarkup(m_r.markup, at, m_r.lastBytes);
     }
 
     // ---- Output ----
@@ -771,7 +767,7 @@ private:
     /// many as the longest word: a word begun before `p` is found as it ends after it.
     void AddToValue(const std::uint8_t* p, const std::uint8_t* q)
     {
-        static constexpr std::size_t kTailBytes = 11; // "white-space"
+        static constexpr std::size_t kTailBytes = 11; // "white-space", the longest word StyleWordsOf looks for
         if (p == q)
             return;
         // The kept bytes and the new ones, in a buffer of the call's own: the state keeps no more
@@ -779,9 +775,10 @@ private:
         std::string window = m_s.safe.valueTail;
         for (; p < q; ++p)
             window.push_back(AsciiLower(*p));
-        const auto has = [&](std::string_view word) { return window.find(word) != std::string::npos; };
-        m_r.valueLayout = m_r.valueLayout || has("display") || has("float") || has("position");
-        m_r.valueSpace = m_r.valueSpace || has("white-space");
+        const auto* const bytes = reinterpret_cast<const std::uint8_t*>(window.data());
+        const StyleWords words = StyleWordsOf(bytes, bytes + window.size());
+        m_r.valueLayout = m_r.valueLayout || words.layout;
+        m_r.valueSpace = m_r.valueSpace || words.space;
         m_s.safe.valueTail.assign(window, window.size() > kTailBytes ? window.size() - kTailBytes : 0);
     }
 
@@ -949,8 +946,8 @@ private:
             if (r.markup == SafeMarkup::StartTag && (r.elementKinds & kVerbatimElement)) {
                 r.inVerbatim = true;
                 r.verbatimRaisedDepth = raised;
-                // Text to the end of the page: no end tag ends it.
-                r.awaitedEndTag = r.elementName == ElementKey("plaintext") ? ShortName{} : r.elementName;
+                // The end tag that ends its content: none for plaintext (AwaitedEndTagOf).
+                r.awaitedEndTag = AwaitedEndTagOf(r.elementName);
             }
         }
         WriteName(name, raw, loaded);
@@ -1094,12 +1091,13 @@ private:
     const PageEncoding m_enc;
 };
 
-/// The rules of lanes `V` over [p, end), as RenderSafeFor's. Every member of the rules is inlined
-/// here: a member left out of line would take the rules' address, and a byte written through the
-/// output pointer could then be any of their members, which would be loaded again after each one.
+/// The mode's own rules of lanes `V` over [p, end), up to text that the state machine takes.
+/// Every member of the rules is inlined here: a member left out of line would take the rules'
+/// address, and a byte written through the output pointer could then be any of their members,
+/// which would be loaded again after each one.
 template <class V>
-[[gnu::flatten]] const std::uint8_t* RunSafeRules(FormatState& s, const std::uint8_t* p, const std::uint8_t* end,
-                                                  bool last)
+[[gnu::flatten]] const std::uint8_t* RunSafeCharacters(FormatState& s, const std::uint8_t* p, const std::uint8_t* end,
+                                                       bool last)
 {
     SafeRules<V> rules(s, s.block + s.used);
     bool failed = false;
@@ -1107,6 +1105,24 @@ template <class V>
     rules.Save();
     s.used = static_cast<std::size_t>(rules.Out() - s.block);
     return failed || s.sink.Failed() ? nullptr : p;
+}
+
+/// The mode over [p, end), as RenderSafeFor's: text and the plain tags in it by the state
+/// machine under the mode's rules, and the rest, from where it stops, by the mode's own rules,
+/// each in turn until the input ends or the next must wait for more.
+template <class V>
+const std::uint8_t* RunSafeRules(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
+{
+    const FormatMachineRun text = MachineOfLanes<V, RenderSafeTextRules>(s.encoding);
+    for (;;) {
+        p = text(s, p, end, last);
+        if (p == nullptr || p == end)
+            return p;
+        const std::uint8_t* const next = RunSafeCharacters<V>(s, p, end, last);
+        if (next == nullptr || next == p || next == end)
+            return next;
+        p = next;
+    }
 }
 
 } // namespace bf::safe

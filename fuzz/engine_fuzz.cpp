@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Feeds arbitrary pages and arbitrary tag lists to the byte function of the engine, in memory,
 // in the default mode or the render-safe mode. Each input runs the pass once, in the mode, in
-// pieces of a size and with a scanner's instruction set that the input picks, and the reference
-// model once in the same mode, which reads the page whole: the pass must give
-// the model's result, so over the inputs it depends neither on the cuts nor on the scanner. The
+// pieces of a size, into blocks of a size and with a scanner's instruction set that the input
+// picks, and the reference model once in the same mode, which reads the page whole: the pass
+// must give the model's result, so over the inputs it depends neither on the cuts nor on the
+// scanner. The
 // result may differ from the page only in blanks, line breaks, tabs and the case of letters, and
 // a page without tabs gets no run of tabs longer than the indentation's bound. A page that ends
 // inside a two-byte character has no model: there the pass, run a second time whole with the
 // widest scanner, must refuse it too, the one result beginning the other.
 //
 // Input: the three list texts, then the page; a byte of options, their sizes and a byte whose
-// lowest bit picks the mode come from the end of the input (as FuzzedDataProvider takes them).
+// lowest bit picks the mode, and the bits above it the result's block size, come from the end of
+// the input (as FuzzedDataProvider takes them).
 #include "fuzz/ResultChecks.h"
 
 #include "engine/CHtmlFormatter.h"
@@ -40,11 +42,18 @@ struct Parts
 {
     std::uint8_t options = 0;
     bool renderSafe = false;
+    std::size_t blockBytes = 0; ///< the result's blocks (0: by the page's size)
     std::string_view lists[3];
     std::string_view page;
 };
 
-/// The bytes that Cut takes from the end: the mode, the three sizes, the options.
+/// The sizes of the result's blocks (0: by the page's size, which holds a page of the target's
+/// whole): blocks that end within a page of a few hundred bytes, a run or a held gap across
+/// their end, just past the room a step needs.
+constexpr std::size_t kBlockBytes[] = {0, 0, 0, 0, 192, 200, 256, 333};
+
+/// The bytes that Cut takes from the end: the mode (its lowest bit; the block's size above it),
+/// the three sizes, the options.
 constexpr std::size_t kTailBytes = 5;
 
 Parts Cut(const std::uint8_t* data, std::size_t size)
@@ -63,7 +72,9 @@ Parts Cut(const std::uint8_t* data, std::size_t size)
     for (std::size_t& n : sizes)
         n = back() % 49; // a list text of 0 to 48 bytes
     // Taken after the sizes, so that an input kept from before the mode loses only its page's last byte.
-    parts.renderSafe = back() & 1;
+    const std::uint8_t mode = back();
+    parts.renderSafe = mode & 1;
+    parts.blockBytes = kBlockBytes[(mode >> 1) % std::size(kBlockBytes)];
     for (std::size_t i = 0; i < 3; ++i) {
         parts.lists[i] = rest.substr(0, sizes[i]);
         rest.remove_prefix(parts.lists[i].size());
@@ -213,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t chunk = kPieceBytes[(parts.options >> 2) % std::size(kPieceBytes)];
     const bf::ScanLanes lanes = kLanes[parts.options >> 6];
 
-    const bool ok = formatter.FormatBytes(page, result, clean, chunk, lanes);
+    const bool ok = formatter.FormatBytes(page, result, clean, chunk, lanes, parts.blockBytes);
     const std::optional<std::string> model = bf::test::ReferenceFormat(page, formatter, clean);
     Expect(model.has_value() == ok);
     if (!ok) {

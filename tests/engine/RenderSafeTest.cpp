@@ -275,6 +275,75 @@ TEST(RenderSafeTest, TheResultIsTheSameInBlocksOfAnySize)
     }
 }
 
+/// A sink whose block has the slack the pass may write into and no more, then guard bytes that
+/// must stay as they are: a byte written past the slack shows, with or without a sanitizer.
+class GuardedSink final : public CResultSink
+{
+public:
+    GuardedSink(std::string& result, std::size_t blockBytes)
+        : CResultSink(blockBytes), m_result(result), m_bytes(blockBytes + kSlackBytes + kGuardBytes, kGuard)
+    {}
+
+    char* First() override { return m_bytes.data(); }
+    char* Next(char* block, std::size_t size) override
+    {
+        Take(block, size);
+        return block;
+    }
+    bool Last(char* block, std::size_t size) override
+    {
+        Take(block, size);
+        return true;
+    }
+    bool Failed() const override { return false; }
+    int Error() const override { return 0; }
+
+    /// Whether every guard byte is still as it was.
+    bool GuardsHeld() const { return m_guardsHeld; }
+
+private:
+    static constexpr std::size_t kGuardBytes = 64;
+    static constexpr char kGuard = '\xA5';
+
+    void Take(const char* block, std::size_t size)
+    {
+        m_result.append(block, size);
+        const std::string_view guards(m_bytes.data() + BlockBytes() + kSlackBytes, kGuardBytes);
+        m_guardsHeld = m_guardsHeld && guards.find_first_not_of(kGuard) == std::string_view::npos;
+    }
+
+    std::string& m_result;
+    std::string m_bytes;
+    bool m_guardsHeld = true;
+};
+
+// The state machine's last run may end in the block's slack; what is written after it, by the
+// mode's own rules or at the page's end, stays within the slack, wherever the block ends.
+TEST(RenderSafeTest, NothingIsWrittenPastTheBlocksSlack)
+{
+    const CHtmlFormatter f = ExampleFormatter();
+    CleanOptions options = CleanOptions::FromFlags(false, true);
+    options.m_bRenderSafe = true;
+    for (const std::size_t runBytes : {200, 268, 300, 400, 520}) {
+        const std::string run(runBytes, 'x');
+        // A run of text at the page's end, and a quoted value in a tag that the page leaves open.
+        for (const std::string& page : {"<p><p>" + run, "<p><p title=\"" + run + "\"", "<p><p>" + run + "\r"}) {
+            const std::optional<std::string> want = ReferenceFormat(page, f, options);
+            ASSERT_TRUE(want.has_value());
+            for (const std::size_t blockBytes : {200, 256, 1000}) {
+                SCOPED_TRACE(page.substr(0, 16) + "..., " + std::to_string(runBytes) + " bytes, block " +
+                             std::to_string(blockBytes));
+                std::string got;
+                CMemorySource source(page);
+                GuardedSink sink(got, blockBytes);
+                ASSERT_TRUE(f.ReformatStream(source, static_cast<std::int64_t>(page.size()), sink, options));
+                EXPECT_TRUE(sink.GuardsHeld());
+                EXPECT_EQ(Mismatch(got, want), "");
+            }
+        }
+    }
+}
+
 // The default rules stay as they are: the option is off unless set.
 TEST(RenderSafeTest, TheDefaultModeIsUnchanged)
 {
