@@ -52,7 +52,7 @@ struct FormatState
     bool upperCaseTags = false;
     bool indent = true;
     bool crlf = false;
-    bool renderSafe = false; ///< the render-safe mode's rules (RenderSafeRules.h) run the pass, not the state machine
+    bool renderSafe = false; ///< the render-safe mode runs the pass (RenderSafeRules.h)
     const PageEncoding encoding;
 
     char* block = nullptr; ///< the sink's block being filled

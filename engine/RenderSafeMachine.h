@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The render-safe mode's rules (RenderSafeRules.h) over the scanner, compiled once per
-// instruction set (RenderSafeRules.cpp, RenderSafeAvx2.cpp); only the scanner's lanes differ.
+// The render-safe mode's own rules over the scanner, for what the state machine does not take
+// under the mode's rules (FormatRules.h), and the pass that runs the two in turn
+// (RenderSafeRules.h); compiled once per instruction set (RenderSafeRules.cpp,
+// RenderSafeAvx2.cpp): only the scanner's lanes differ.
 #pragma once
 
 #include "engine/ByteScanner.h"

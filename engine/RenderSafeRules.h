@@ -14,8 +14,9 @@ namespace bf {
 inline constexpr std::ptrdiff_t kRenderSafeLookahead = 16;
 
 /// The render-safe mode's rules compiled for `lanes` (Best, or a set the processor lacks, gives
-/// the widest it has, as MachineFor). Each runs them over [p, end) as CFormatPass::Process does,
-/// in place of the default rules' state machine, and returns where it stopped: `end`, a
+/// the widest it has, as MachineFor). Each runs them over [p, end) as CFormatPass::Process does:
+/// the state machine under the mode's rules (RenderSafeTextRules) where it takes the page, the
+/// mode's own rules (RenderSafeMachine.h) elsewhere. Returns where it stopped: `end`, a
 /// character that `end` cuts off, or a "<" or CR whose following bytes `end` cuts off; with
 /// `last` the page ends at `end`. Null when the page ends inside a two-byte character or the
 /// sink failed.
