@@ -927,18 +927,20 @@ private:
                 m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, b);
                 ++m_r.markupBytes;
                 ++m_p;
-                continue;
+            } else {
+                bool blank = false;
+                const std::uint8_t* const from = m_p;
+                m_p = CopyChars<Stops, false>(m_p, blank);
+                if (m_p == from)
+                    return Stalled();
+                m_r.markupBytes += static_cast<std::uint64_t>(m_p - from);
+                for (const std::uint8_t* c = m_p - std::min<std::ptrdiff_t>(m_p - from, 3); c != m_p; ++c)
+                    m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, *c);
             }
-            bool blank = false;
-            const std::uint8_t* const from = m_p;
-            m_p = CopyChars<Stops, false>(m_p, blank);
-            if (m_p == from)
-                return Stalled();
-            m_r.markupBytes += static_cast<std::uint64_t>(m_p - from);
-            for (const std::uint8_t* c = m_p - std::min<std::ptrdiff_t>(m_p - from, 3); c != m_p; ++c)
-                m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, *c);
+            // A line end or a ">" is written as surely as a run: the block is handed over
+            // before the next step where it is full.
             if (m_o > m_stepLimit)
-                return true; // the block is handed over before the next step
+                return true;
         }
         return true;
     }

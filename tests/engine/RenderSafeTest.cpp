@@ -318,7 +318,8 @@ private:
 };
 
 // The state machine's last run may end in the block's slack; what is written after it, by the
-// mode's own rules or at the page's end, stays within the slack, wherever the block ends.
+// mode's own rules or at the page's end, stays within the slack, wherever the block ends. So do
+// the bytes the machine writes one by one, as a comment's line ends and its ">" that end nothing.
 TEST(RenderSafeTest, NothingIsWrittenPastTheBlocksSlack)
 {
     const CHtmlFormatter f = ExampleFormatter();
@@ -326,8 +327,14 @@ TEST(RenderSafeTest, NothingIsWrittenPastTheBlocksSlack)
     options.m_bRenderSafe = true;
     for (const std::size_t runBytes : {200, 268, 300, 400, 520}) {
         const std::string run(runBytes, 'x');
-        // A run of text at the page's end, and a quoted value in a tag that the page leaves open.
-        for (const std::string& page : {"<p><p>" + run, "<p><p title=\"" + run + "\"", "<p><p>" + run + "\r"}) {
+        // A run of text at the page's end, a quoted value in a tag that the page leaves open, and
+        // comments of line ends and of ">" that do not end them (which the machine takes on a
+        // page of UTF-8).
+        const std::string kUtf8 = "<meta charset=utf-8>";
+        for (const std::string& page : {"<p><p>" + run, "<p><p title=\"" + run + "\"", "<p><p>" + run + "\r",
+                                        kUtf8 + "<p><!--" + std::string(runBytes, '\n') + "-->x",
+                                        kUtf8 + "<p><!--" + std::string(runBytes, '>') + "-->x",
+                                        kUtf8 + "<p><!--" + std::string(runBytes / 2, '\r') + "-->x"}) {
             const std::optional<std::string> want = ReferenceFormat(page, f, options);
             ASSERT_TRUE(want.has_value());
             for (const std::size_t blockBytes : {200, 256, 1000}) {
