@@ -627,6 +627,19 @@ private:
     /// The rules of a tag that has traits, outside verbatim blocks.
     [[gnu::always_inline]] void TraitsRules(std::string_view name)
     {
+        LayOutTag(TagSide(), [] {});
+        if (m_traits & kTagVerbatim) {
+            m_verbatim = true;
+            AwaitEndTag(m_s, name);
+        }
+    }
+
+    /// The tag lists' rules before a tag's "<": a line break, the closing level, the indentation
+    /// and the gap before it, closed with the tag as `side`; `closed()` then, before the opening
+    /// level.
+    template <class Closed>
+    [[gnu::always_inline]] void LayOutTag(SafeNeighbour side, Closed closed)
+    {
         if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
             LineBreak();
             m_needIndent = true;
@@ -635,13 +648,10 @@ private:
             --m_depth;
         if (m_needIndent)
             Indent();
-        CloseGap(TagSide());
+        CloseGap(side);
+        closed();
         if (m_traits & kTagOpens)
             ++m_depth;
-        if (m_traits & kTagVerbatim) {
-            m_verbatim = true;
-            AwaitEndTag(m_s, name);
-        }
     }
 
     /// A verbatim block begins: its content runs up to "/" and the name, as written here. Static,
@@ -878,17 +888,7 @@ private:
         if (!m_r.keptSpace) [[likely]] {
             // Beside a gap it is what a tag is where white space may show; it shows nothing.
             m_gap.tagSide = SafeNeighbour::Shown;
-            if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
-                LineBreak();
-                m_needIndent = true;
-            }
-            if (m_traits & kTagCloses)
-                --m_depth;
-            if (m_needIndent)
-                Indent();
-            CloseGap(SafeNeighbour::Shown);
-            if (m_traits & kTagOpens)
-                ++m_depth;
+            LayOutTag(SafeNeighbour::Shown, [] {});
         }
         *m_o = '<';
         raw.Store(m_o + 1, NameBytes::Case::AsWritten);
@@ -969,25 +969,18 @@ private:
             // Once every gap is kept as the page has it, nothing the default rules write
             // between two things stays, nor anything that tells whether it could.
             m_gap.tagSide = SafeSide(markup, entry.kinds, folded);
-            if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
-                LineBreak();
-                m_needIndent = true;
-            }
-            if (m_traits & kTagCloses)
-                --m_depth;
-            if (m_needIndent)
-                Indent();
-            CloseGap(m_gap.tagSide);
-            // Both mostly come to the same: most pages show something after their first tags,
-            // and most tags are no formatting element nor a table.
-            if (m_r.nothingShown && !safe::ShowsNothing(markup, entry.kinds))
-                m_r.nothingShown = false;
-            if (entry.kinds & (safe::kGapKeepingElement | safe::kTableElement)) {
-                Count(entry.kinds, safe::kGapKeepingElement, markup, m_r.openFormatting);
-                Count(entry.kinds, safe::kTableElement, markup, m_r.openTables);
-            }
-            if (m_traits & kTagOpens)
-                ++m_depth;
+            LayOutTag(
+                m_gap.tagSide, [&] __attribute__((always_inline)) {
+                    // What the tag shows and opens counts for the gaps after it. Both tests mostly
+                    // come to the same: most pages show something after their first tags, and most
+                    // tags are no formatting element nor a table.
+                    if (m_r.nothingShown && !safe::ShowsNothing(markup, entry.kinds))
+                        m_r.nothingShown = false;
+                    if (entry.kinds & (safe::kGapKeepingElement | safe::kTableElement)) {
+                        Count(entry.kinds, safe::kGapKeepingElement, markup, m_r.openFormatting);
+                        Count(entry.kinds, safe::kTableElement, markup, m_r.openTables);
+                    }
+                });
         }
         if (verbatim) [[unlikely]] {
             // Its content follows this tag's ">", as the page has it, up to its end tag.
