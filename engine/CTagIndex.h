@@ -133,7 +133,7 @@ public:
             return static_cast<std::uint8_t>(slot.traits & (0u - static_cast<unsigned>(same)));
         }
 
-        Entry EntryOf(const ShortName& folded, const ShortName& caseless) const
+        [[gnu::always_inline]] Entry EntryOf(const ShortName& folded, const ShortName& caseless) const
         {
             if (m_homes == nullptr) [[unlikely]]
                 return Probe(*m_table, folded);

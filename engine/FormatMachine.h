@@ -1012,7 +1012,8 @@ private:
         return SafeNeighbour::Shown;
     }
 
-    static void Count(std::uint8_t kinds, std::uint8_t kind, SafeMarkup markup, std::int64_t& open)
+    [[gnu::always_inline]] static void Count(std::uint8_t kinds, std::uint8_t kind, SafeMarkup markup,
+                                             std::int64_t& open)
     {
         if (!(kinds & kind))
             return;
