@@ -45,7 +45,7 @@ public:
     static const std::uint8_t* Run(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
     {
         if constexpr (kSafe) {
-            if (s.safe.inTag || (s.safe.inVerbatim && !safe::EndsAtFirstEndTag(s.safe.awaitedEndTag)))
+            if (s.safe.inTag || (s.safe.inVerbatim && !safe::EndsAtEndTag(s.safe.awaitedEndTag)))
                 return p;
         }
         FormatMachine m(s, p, end, last);
@@ -956,7 +956,7 @@ private:
         ShortName awaited;
         if (verbatim) [[unlikely]] {
             awaited = safe::AwaitedEndTagOf(folded.Recased<false>());
-            if (!safe::EndsAtFirstEndTag(awaited))
+            if (!safe::EndsAtEndTag(awaited))
                 return false; // its content is the mode's own
         }
         m_traits = entry.traits;
@@ -1174,9 +1174,9 @@ private:
         return m_p != from || Stalled();
     }
 
-    /// Verbatim content that ends at the first end tag of its element: copied as it stands, but
-    /// line ends written as the page's line end, a lone CR too, as the browser reads it, up to
-    /// that end tag, which the mode's own rules take.
+    /// Verbatim content that an end tag of its element ends: copied as it stands, but line ends
+    /// written as the page's line end, a lone CR too, as the browser reads it, up to that end
+    /// tag. Where start tags of the element nest (a pre in a pre), each takes an end tag more.
     [[gnu::always_inline]] bool SafeVerbatimText()
     {
         using Stops = scan::ByteSet<'<', '\r', '\n'>;
@@ -1185,8 +1185,14 @@ private:
             if (b == '<') {
                 if (m_end - m_p < kRenderSafeLookahead && !m_last)
                     return false; // the mode's own rules wait for the name
-                if (m_end - m_p > 2 && m_p[1] == '/' && safe::ElementNameAt(m_p + 2, m_end) == m_r.awaitedEndTag) {
-                    return SafeVerbatimEnd(); // false where the mode's own rules take it
+                const bool endTag = m_end - m_p > 2 && m_p[1] == '/';
+                if (safe::ElementNameAt(m_p + (endTag ? 2 : 1), m_end) == m_r.awaitedEndTag) [[unlikely]] {
+                    if (endTag && m_r.verbatimNesting == 0)
+                        return SafeVerbatimEnd(); // false where the mode's own rules take it
+                    if (endTag)
+                        --m_r.verbatimNesting;
+                    else if (safe::StartTagsNest(m_r.awaitedEndTag))
+                        ++m_r.verbatimNesting;
                 }
                 *m_o++ = '<';
                 ++m_p;

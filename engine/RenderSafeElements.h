@@ -287,12 +287,18 @@ constexpr std::uint32_t WithLastByte(std::uint32_t lastBytes, std::uint8_t b)
     return ((lastBytes << 8) | b) & 0xFFFFFFu;
 }
 
-/// Whether the verbatim content of the element `awaited` (in small letters; size 0 for none) ends
-/// at the first end tag of its element: not where start tags nest (a pre in a pre), nor where no
-/// end tag ends it.
-inline bool EndsAtFirstEndTag(const ShortName& awaited)
+/// Whether an end tag ends the verbatim content of the element `awaited` (in small letters; size
+/// 0 for none, as for plaintext, whose content runs to the end of the page).
+inline bool EndsAtEndTag(const ShortName& awaited)
 {
-    return awaited.size != 0 && !(awaited == ElementKey("pre")) && !(awaited == ElementKey("listing"));
+    return awaited.size != 0;
+}
+
+/// Whether start tags of the element `awaited` nest inside its verbatim content: preformatted
+/// text is markup to the browser, and a pre in a pre ends at its own end tag.
+inline bool StartTagsNest(const ShortName& awaited)
+{
+    return awaited == ElementKey("pre") || awaited == ElementKey("listing");
 }
 
 /// What a style attribute's value names, of what tells how the browser lays out and shows white

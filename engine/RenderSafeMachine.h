@@ -83,7 +83,7 @@ public:
     }
 
     /// Where the rules stand in text that the state machine takes under the mode's rules.
-    bool TextIsTheMachines() const { return !m_r.inTag && (!m_r.inVerbatim || EndsAtFirstEndTag(m_r.awaitedEndTag)); }
+    bool TextIsTheMachines() const { return !m_r.inTag && (!m_r.inVerbatim || EndsAtEndTag(m_r.awaitedEndTag)); }
 
     void End()
     {
@@ -717,8 +717,7 @@ private:
     {
         const SafeMarkup markup = n == 1 && c[0] == '<' ? MarkupAt(page, end) : SafeMarkup::Text;
         const ShortName& awaited = m_r.awaitedEndTag;
-        const bool nests = awaited == ElementKey("pre") || awaited == ElementKey("listing");
-        if (markup == SafeMarkup::StartTag && nests && ElementNameAt(page + 1, end) == awaited)
+        if (markup == SafeMarkup::StartTag && StartTagsNest(awaited) && ElementNameAt(page + 1, end) == awaited)
             ++m_r.verbatimNesting;
         if (markup == SafeMarkup::EndTag && awaited.size != 0 && ElementNameAt(page + 2, end) == awaited &&
             m_r.verbatimNesting-- == 0) {
