@@ -1186,7 +1186,11 @@ private:
                 if (m_end - m_p < kRenderSafeLookahead && !m_last)
                     return false; // the mode's own rules wait for the name
                 const bool endTag = m_end - m_p > 2 && m_p[1] == '/';
-                if (safe::ElementNameAt(m_p + (endTag ? 2 : 1), m_end) == m_r.awaitedEndTag) [[unlikely]] {
+                const std::uint8_t* const name = m_p + (endTag ? 2 : 1);
+                // Most "<" there begin no tag of the element: the first letter of its name tells.
+                const auto first = static_cast<std::uint8_t>(m_r.awaitedEndTag.lo);
+                if (name != m_end && (*name | 0x20) == first && safe::ElementNameAt(name, m_end) == m_r.awaitedEndTag)
+                    [[unlikely]] {
                     if (endTag && m_r.verbatimNesting == 0)
                         return SafeVerbatimEnd(); // false where the mode's own rules take it
                     if (endTag)
