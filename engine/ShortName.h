@@ -24,7 +24,12 @@ struct ShortName
     std::uint64_t hi = 0;
     std::uint32_t size = 0;
 
-    bool operator==(const ShortName&) const = default;
+    /// Inlined wherever it is asked: a call would take the names' addresses, and the compiler
+    /// would then keep them in memory.
+    [[gnu::always_inline]] bool operator==(const ShortName& other) const
+    {
+        return ((lo ^ other.lo) | (hi ^ other.hi) | (size ^ other.size)) == 0;
+    }
 
     /// The first `size` bytes (at most kMaxBytes) at `block`, of which kMaxBytes can be read.
     static ShortName Load(const void* block, std::size_t size)
