@@ -208,7 +208,7 @@ private:
                 return NameState<false>();
         case FormatMode::Tag:
             if constexpr (kSafe)
-                return SafeTagState();
+                return SafeTagState(m_r.attribute);
             else
                 return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
         case FormatMode::Comment:
@@ -868,7 +868,6 @@ private:
         m_gap.tagSide = SafeSide(SafeMarkup::EndTag, entry.kinds, folded);
         m_r.markup = SafeMarkup::EndTag;
         m_r.elementKinds = entry.kinds;
-        m_r.attribute = SafeAttribute::TagName;
         m_textSeen = false;
         m_mode = FormatMode::Tag;
         m_verbatim = false;
@@ -880,7 +879,7 @@ private:
         m_o += 1 + size;
         m_suppressBlank = m_needIndent = m_atLineStart = false;
         m_p = name + size;
-        return SafeTagState();
+        return SafeTagState(SafeAttribute::TagName);
     }
 
     /// At a "<" and "!" or "?" with the lookahead after it: a comment, CDATA section or
@@ -986,7 +985,6 @@ private:
         m_traits = entry.traits;
         m_r.markup = markup;
         m_r.elementKinds = entry.kinds;
-        m_r.attribute = SafeAttribute::TagName;
         m_textSeen = false;
         m_mode = FormatMode::Tag;
         if (!m_r.keptSpace) [[likely]] {
@@ -1006,7 +1004,13 @@ private:
         m_o += 1 + size;
         m_suppressBlank = m_needIndent = m_atLineStart = false;
         m_p = name + size;
-        return SafeTagState();
+        // Most tags end at once after their name, and a gap follows them.
+        if (*m_p == '>' && !verbatim && !m_r.keptSpace) [[likely]] {
+            ++m_p;
+            EndTag();
+            return true;
+        }
+        return SafeTagState(SafeAttribute::TagName);
     }
 
     /// What the tag of `markup` and of the element of the ElementKind set `kinds` stands as
@@ -1049,14 +1053,13 @@ private:
             --open;
     }
 
-    /// Inside an element's tag after its name or a quoted value: blanks squeezed to one space,
-    /// attributes of one form (QuotedAttributeAt) copied as they stand, and the tag's ">". False
-    /// where the mode's own rules must read on.
-    [[gnu::always_inline]] bool SafeTagState()
+    /// Inside an element's tag after its name or a quoted value, where the browser's tokenizer
+    /// stands at `a`: blanks squeezed to one space, attributes of one form (QuotedAttributeAt)
+    /// copied as they stand, and the tag's ">". False where the mode's own rules must read on.
+    [[gnu::always_inline]] bool SafeTagState(SafeAttribute a)
     {
         // The tokenizer's state in a register while the tag lasts; the mode's state holds it
-        // where the machine stops inside the tag.
-        SafeAttribute a = m_r.attribute;
+        // where the machine stops inside the tag (LeaveTagState).
         while (m_p != m_end) {
             const std::uint8_t b = *m_p;
             if (b == '>') {
