@@ -976,12 +976,8 @@ private:
         const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
         const SafeMarkup markup = endTag ? SafeMarkup::EndTag : SafeMarkup::StartTag;
         const bool verbatim = !endTag && (entry.kinds & safe::kVerbatimElement);
-        ShortName awaited;
-        if (verbatim) [[unlikely]] {
-            awaited = safe::AwaitedEndTagOf(folded.Recased<false>());
-            if (!safe::EndsAtEndTag(awaited))
-                return false; // its content is the mode's own
-        }
+        if (verbatim && !safe::EndsAtEndTag(safe::AwaitedEndTagOf(folded.Recased<false>()))) [[unlikely]]
+            return false; // its content is the mode's own
         m_traits = entry.traits;
         m_r.markup = markup;
         m_r.elementKinds = entry.kinds;
@@ -997,7 +993,7 @@ private:
             // Its content follows this tag's ">", as the page has it, up to its end tag.
             m_verbatim = true;
             m_r.verbatimRaisedDepth = (m_traits & kTagOpens) != 0;
-            m_r.awaitedEndTag = awaited;
+            m_r.awaitedEndTag = safe::AwaitedEndTagOf(folded.Recased<false>());
         }
         *m_o = '<';
         raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
