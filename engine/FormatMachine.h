@@ -16,6 +16,7 @@
 #include "engine/RenderSafeElements.h"
 #include "engine/RenderSafeRules.h"
 #include "engine/ShortName.h"
+#include "engine/StyleWords.h"
 
 #include <algorithm>
 #include <array>
@@ -1137,7 +1138,7 @@ private:
     /// shows, which changes how every gap after it is taken.
     [[gnu::always_inline]] bool SafeStyle(const safe::QuotedAttributeSpan& span)
     {
-        const safe::StyleWords words = safe::StyleWordsOf(span.equals + 2, span.end - 1);
+        const safe::StyleWords words = safe::StyleWordsOf<V>(span.equals + 2, span.end - 1);
         if (words.space)
             return false;
         m_r.styledLayout = m_r.styledLayout || words.layout;

@@ -301,48 +301,6 @@ inline bool StartTagsNest(const ShortName& awaited)
     return awaited == ElementKey("pre") || awaited == ElementKey("listing");
 }
 
-/// What a style attribute's value names, of what tells how the browser lays out and shows white
-/// space: "display", "float" or "position" (`layout`), "white-space" (`space`), in any case.
-struct StyleWords
-{
-    bool layout = false;
-    bool space = false;
-};
-
-/// The words the value [p, q) names.
-inline StyleWords StyleWordsOf(const std::uint8_t* p, const std::uint8_t* q)
-{
-    const auto at = [q](const std::uint8_t* from, std::string_view word) {
-        if (q - from < static_cast<std::ptrdiff_t>(word.size()))
-            return false;
-        for (std::size_t k = 0; k < word.size(); ++k) {
-            if (AsciiLower(from[k]) != word[k])
-                return false;
-        }
-        return true;
-    };
-    StyleWords words;
-    for (; p < q; ++p) {
-        switch (AsciiLower(*p)) {
-        case 'd':
-            words.layout = words.layout || at(p, "display");
-            break;
-        case 'f':
-            words.layout = words.layout || at(p, "float");
-            break;
-        case 'p':
-            words.layout = words.layout || at(p, "position");
-            break;
-        case 'w':
-            words.space = words.space || at(p, "white-space");
-            break;
-        default:
-            break;
-        }
-    }
-    return words;
-}
-
 constexpr bool IsElement(SafeMarkup m)
 {
     return m == SafeMarkup::StartTag || m == SafeMarkup::EndTag;

@@ -14,6 +14,7 @@
 #include "engine/QuotedAttribute.h"
 #include "engine/RenderSafeElements.h"
 #include "engine/RenderSafeRules.h"
+#include "engine/StyleWords.h"
 
 #include <algorithm>
 #include <array>
@@ -777,7 +778,7 @@ private:
         for (; p < q; ++p)
             window.push_back(AsciiLower(*p));
         const auto* const bytes = reinterpret_cast<const std::uint8_t*>(window.data());
-        const StyleWords words = StyleWordsOf(bytes, bytes + window.size());
+        const StyleWords words = StyleWordsOf<V>(bytes, bytes + window.size());
         m_r.valueLayout = m_r.valueLayout || words.layout;
         m_r.valueSpace = m_r.valueSpace || words.space;
         m_s.safe.valueTail.assign(window, window.size() > kTailBytes ? window.size() - kTailBytes : 0);

@@ -118,6 +118,14 @@ TEST(RenderSafeTest, WhiteSpaceBesideBlocksFollowsTheLists)
             {"nor one that ends in it", "<div xstyle=display:block>a</div>\n<div>b</div>",
              "<div xstyle=display:block>\n\ta\n</div>\n<div>\n\tb\n</div>\n"},
             {"nor its end", "<b>x</b>  \n", "<b>x</b>"},
+            {"a style's word far into a long value, in capitals",
+             "<div style=\"color: red; margin: 0 auto; padding: 1px; FLOAT: left\">a</div>\n<div>b</div>",
+             "<div style=\"color: red; margin: 0 auto; padding: 1px; FLOAT: left\">a</div>\n<div>b</div>"},
+            {"a word across the value's first 32 bytes",
+             "<div style=\"margin: 0; padding: 0; color:POSITION: x\">a</div>\n<div>b</div>",
+             "<div style=\"margin: 0; padding: 0; color:POSITION: x\">a</div>\n<div>b</div>"},
+            {"a word cut off by the value's end is none", "<div style=\"padding: 0; displa\">a</div>\n<div>b</div>",
+             "<div style=\"padding: 0; displa\">\n\ta\n</div>\n<div>\n\tb\n</div>\n"},
         });
 }
 
