@@ -178,6 +178,8 @@ TEST(RenderSafeTest, AttributeValuesAreCopiedAsTheyAre)
             {"a > in a quoted value does not end the tag", "<div title=\"a>b\">c</div>",
              "<div title=\"a>b\">\n\tc\n</div>\n"},
             {"a line feed in a quoted value", "<a title=\"a\n  b\">x</a>", "<a title=\"a\n  b\">x</a>"},
+            {"a quote mark of the other kind in a value", "<div title=\"it's  >\" data-x='say \"hi  \"'>a</div>",
+             "<div title=\"it's  >\" data-x='say \"hi  \"'>\n\ta\n</div>\n"},
             {"blanks between attributes are squeezed", "<a  href=x \n\t title=y >z</a>", "<a href=x title=y >z</a>"},
             {"a quote inside an unquoted value starts nothing", "<a href=x\"y z\">t</a>", "<a href=x\"y z\">t</a>"},
             {"a quote inside a name starts nothing", "<a b\"c>t</a>", "<a b\"c>t</a>"},
