@@ -558,12 +558,15 @@ private:
         // The name and the blanks before it are empty here: they are emptied where they are used.
     }
 
+    /// A tag's ">". `InVerbatim` false where the caller knows that no verbatim block is open.
+    template <bool InVerbatim = true>
     [[gnu::always_inline]] void EndTag()
     {
+        const bool verbatim = InVerbatim && m_verbatim;
         *m_o++ = '>';
-        if (!m_verbatim)
+        if (!verbatim)
             OpenGap(TagSide(), false);
-        if (!m_verbatim && (m_traits & kTagBreakAfter)) {
+        if (!verbatim && (m_traits & kTagBreakAfter)) {
             LineBreak();
             m_needIndent = m_atLineStart = true;
         }
@@ -706,8 +709,12 @@ private:
     [[gnu::always_inline]] void NoteSkippedGap(const std::uint8_t* from, const std::uint8_t* to)
     {
         if constexpr (Rules::kHoldsGaps) {
+            // Mostly a line end and the indentation after it, told by its first byte.
             if (from != to)
-                NoteGap(Scan::template Find<scan::ByteSet<'\n', '\r'>>(from, to, false) != to ? 2 : 1);
+                NoteGap(*from == '\n' || *from == '\r' ||
+                                Scan::template Find<scan::ByteSet<'\n', '\r'>>(from + 1, to, false) != to
+                            ? 2
+                            : 1);
         }
     }
 
@@ -932,7 +939,7 @@ private:
             if (b == '>' && safe::EndsMarkup(m_r.markup, m_r.markupBytes, m_r.lastBytes)) {
                 ++m_p;
                 if (!m_r.keptSpace) [[likely]] {
-                    EndTag();
+                    EndTag<false>();
                 } else {
                     *m_o++ = '>';
                     m_mode = FormatMode::Text;
@@ -1004,7 +1011,7 @@ private:
         // Most tags end at once after their name, and a gap follows them.
         if (*m_p == '>' && !verbatim && !m_r.keptSpace) [[likely]] {
             ++m_p;
-            EndTag();
+            EndTag<false>();
             return true;
         }
         return SafeTagState(SafeAttribute::TagName);
@@ -1063,7 +1070,7 @@ private:
                 // Every state the tag reaches here ends at it.
                 ++m_p;
                 if (!m_r.keptSpace && !m_verbatim) [[likely]] {
-                    EndTag();
+                    EndTag<false>();
                     return true;
                 }
                 // No gap follows: the page's own white space does, or verbatim content.
