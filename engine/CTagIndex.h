@@ -133,7 +133,7 @@ public:
             return static_cast<std::uint8_t>(slot.traits & (0u - static_cast<unsigned>(same)));
         }
 
-        Entry EntryOf(const ShortName& folded, const ShortName& caseless) const
+        [[gnu::always_inline]] Entry EntryOf(const ShortName& folded, const ShortName& caseless) const
         {
             if (m_homes == nullptr) [[unlikely]]
                 return Probe(*m_table, folded);
@@ -160,8 +160,9 @@ public:
     };
 
 private:
-    /// The entry of the folded name `key` of at most ShortName::kMaxBytes bytes.
-    static Entry Probe(const Table& table, const ShortName& key)
+    /// The entry of the folded name `key` of at most ShortName::kMaxBytes bytes. By value: a
+    /// reference would keep the caller's name in memory on its fast path too.
+    [[gnu::noinline]] static Entry Probe(const Table& table, ShortName key)
     {
         if (key.size == 0 || key.size > table.longest)
             return {};

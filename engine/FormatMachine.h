@@ -16,6 +16,7 @@
 #include "engine/RenderSafeElements.h"
 #include "engine/RenderSafeRules.h"
 #include "engine/ShortName.h"
+#include "engine/StyleWords.h"
 
 #include <algorithm>
 #include <array>
@@ -45,7 +46,7 @@ public:
     static const std::uint8_t* Run(FormatState& s, const std::uint8_t* p, const std::uint8_t* end, bool last)
     {
         if constexpr (kSafe) {
-            if (s.safe.inTag || (s.safe.inVerbatim && !safe::EndsAtFirstEndTag(s.safe.awaitedEndTag)))
+            if (s.safe.inTag || (s.safe.inVerbatim && !safe::EndsAtEndTag(s.safe.awaitedEndTag)))
                 return p;
         }
         FormatMachine m(s, p, end, last);
@@ -89,7 +90,7 @@ private:
         : m_s(s), m_p(p), m_end(end), m_last(last), m_indent(s.indent), m_upper(s.upperCaseTags),
           m_lineEnd(s.crlf ? kCrLf : kLf), m_mode(s.mode), m_verbatim(s.verbatim), m_textSeen(s.textSeen),
           m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart), m_needIndent(s.needIndent),
-          m_traits(s.traits), m_depth(s.depth)
+          m_traits(s.traits), m_depth(s.depth), m_r(SafeValuesOf(s))
     {
         Reload(s.block + s.used);
         if constexpr (kSafe)
@@ -102,7 +103,6 @@ private:
     /// it stands, to be taken back where it must go.
     void LoadSafe()
     {
-        m_r = m_s.safe;
         m_mode = FormatMode::Text;
         m_verbatim = m_r.inVerbatim;
         m_textSeen = m_r.textSeen;
@@ -117,7 +117,7 @@ private:
                     // kept as the page has it, what the default rules would write in one never is
         // The block's slack holds the gap: the write position stands at most at the block's end.
         static_assert(RenderSafeValues::kGapBytes <= FormatState::kSlackBytes);
-        std::memcpy(m_o, m_r.gap.data(), RenderSafeValues::kGapBytes);
+        std::memcpy(m_o, m_s.safe.gap.data(), RenderSafeValues::kGapBytes);
         m_gap.at = m_o;
         m_o += m_r.gapBytes;
     }
@@ -148,15 +148,20 @@ private:
         r.left = m_gap.left;
         r.gapBytes = 0;
         r.gapSource = 0;
+        std::size_t gapBytes = 0;
         if (m_gap.at != nullptr) {
             // At most a blank, two line ends and the indentation.
-            const auto n = static_cast<std::size_t>(m_o - m_gap.at);
-            std::memcpy(r.gap.data(), m_gap.at, n);
-            r.gapBytes = static_cast<std::uint8_t>(n);
+            gapBytes = static_cast<std::size_t>(m_o - m_gap.at);
+            r.gapBytes = static_cast<std::uint8_t>(gapBytes);
             r.gapSource = m_gap.source;
+        }
+        // The gap's bytes go straight into the state's, never into the machine's own copy.
+        r.gap = m_s.safe.gap;
+        static_cast<RenderSafeValues&>(m_s.safe) = r;
+        if (gapBytes != 0) {
+            std::memcpy(m_s.safe.gap.data(), m_gap.at, gapBytes);
             m_o = m_gap.at;
         }
-        static_cast<RenderSafeValues&>(m_s.safe) = r;
     }
 
     void Save()
@@ -204,7 +209,7 @@ private:
                 return NameState<false>();
         case FormatMode::Tag:
             if constexpr (kSafe)
-                return SafeTagState();
+                return SafeTagState(m_r.attribute);
             else
                 return m_verbatim ? VerbatimState<'>', VerbatimTagStops, CrLfVerbatimTagStops>() : TagState();
         case FormatMode::Comment:
@@ -553,12 +558,15 @@ private:
         // The name and the blanks before it are empty here: they are emptied where they are used.
     }
 
+    /// A tag's ">". `InVerbatim` false where the caller knows that no verbatim block is open.
+    template <bool InVerbatim = true>
     [[gnu::always_inline]] void EndTag()
     {
+        const bool verbatim = InVerbatim && m_verbatim;
         *m_o++ = '>';
-        if (!m_verbatim)
+        if (!verbatim)
             OpenGap(TagSide(), false);
-        if (!m_verbatim && (m_traits & kTagBreakAfter)) {
+        if (!verbatim && (m_traits & kTagBreakAfter)) {
             LineBreak();
             m_needIndent = m_atLineStart = true;
         }
@@ -627,7 +635,7 @@ private:
     /// The rules of a tag that has traits, outside verbatim blocks.
     [[gnu::always_inline]] void TraitsRules(std::string_view name)
     {
-        LayOutTag(TagSide(), [] {});
+        LayOutTag(TagSide());
         if (m_traits & kTagVerbatim) {
             m_verbatim = true;
             AwaitEndTag(m_s, name);
@@ -635,10 +643,12 @@ private:
     }
 
     /// The tag lists' rules before a tag's "<": a line break, the closing level, the indentation
-    /// and the gap before it, closed with the tag as `side`; `closed()` then, before the opening
-    /// level.
-    template <class Closed>
-    [[gnu::always_inline]] void LayOutTag(SafeNeighbour side, Closed closed)
+    /// and the gap before it, closed with the tag as `side`; with `CountsElement`, what the
+    /// element's tag of `markup` and the ElementKind set `kinds` counts for the gaps after it
+    /// then (CountElement), before the opening level.
+    template <bool CountsElement = false>
+    [[gnu::always_inline]] void LayOutTag(SafeNeighbour side, SafeMarkup markup = SafeMarkup::Text,
+                                          std::uint8_t kinds = 0)
     {
         if ((m_traits & kTagBreakBefore) && !m_atLineStart) {
             LineBreak();
@@ -649,7 +659,8 @@ private:
         if (m_needIndent)
             Indent();
         CloseGap(side);
-        closed();
+        if constexpr (CountsElement)
+            CountElement(markup, kinds);
         if (m_traits & kTagOpens)
             ++m_depth;
     }
@@ -691,15 +702,19 @@ private:
     [[gnu::always_inline]] void NoteGap(std::uint8_t source)
     {
         if constexpr (Rules::kHoldsGaps)
-            m_gap.source = std::max(m_gap.source, source);
+            m_gap.source = source > m_gap.source ? source : m_gap.source; // no reference to the member
     }
 
     /// The same for the blanks and line feeds [from, to) of the page that the rules dropped.
     [[gnu::always_inline]] void NoteSkippedGap(const std::uint8_t* from, const std::uint8_t* to)
     {
         if constexpr (Rules::kHoldsGaps) {
+            // Mostly a line end and the indentation after it, told by its first byte.
             if (from != to)
-                NoteGap(Scan::template Find<scan::ByteSet<'\n', '\r'>>(from, to, false) != to ? 2 : 1);
+                NoteGap(*from == '\n' || *from == '\r' ||
+                                Scan::template Find<scan::ByteSet<'\n', '\r'>>(from + 1, to, false) != to
+                            ? 2
+                            : 1);
         }
     }
 
@@ -782,19 +797,12 @@ private:
         const std::uint8_t* const name = m_p + 1;
         if (m_end - name < kNameBlockReach)
             return false;
-        const auto take = [&](bool endTag) __attribute__((always_inline))
-        {
-            return SafeNameAt(
-                name, endTag ? 2 : 1, [&](const NameBytes& raw, std::size_t size) __attribute__((always_inline)) {
-                    return SafeTag(raw, size, endTag);
-                });
-        };
         // Most tags are start tags: a letter, told first.
         const std::uint8_t first = name[0];
         if (IsAsciiLetter(first)) [[likely]]
-            return take(false);
+            return SafeNameAt<SafeTake::StartTag>(name);
         if (first == '/')
-            return IsAsciiLetter(name[1]) && take(true);
+            return IsAsciiLetter(name[1]) && SafeNameAt<SafeTake::EndTag>(name);
         // On a page of two-byte characters a trail byte may be the ">" that would end a comment:
         // the mode's own rules tell.
         if (!TwoByte && (first == '!' || first == '?'))
@@ -802,11 +810,22 @@ private:
         return false;
     }
 
-    /// `take(raw, size)` of the name at `name` (of which kNameBlockReach bytes can be read), whose
-    /// first `from` bytes are no stop, when it ends as SafeNameSize says; else false.
-    template <class Take>
-    [[gnu::always_inline]] static bool SafeNameAt(const std::uint8_t* name, std::size_t from, Take take)
+    /// What a tag's name that SafeNameAt reads is taken as.
+    enum class SafeTake : std::uint8_t
     {
+        StartTag,
+        EndTag,
+        VerbatimEnd, ///< the end tag of the verbatim content's element
+    };
+
+    /// The name at `name` (of which kNameBlockReach bytes can be read), after "<" or "</" as
+    /// `Take` says, taken as that says when it ends as SafeNameSize says; else false. No closure
+    /// holds the machine's address here: the compiler keeps its values in registers only while
+    /// nothing does.
+    template <SafeTake Take>
+    [[gnu::always_inline]] bool SafeNameAt(const std::uint8_t* name)
+    {
+        constexpr std::size_t from = Take == SafeTake::StartTag ? 1 : 2;
         using GoodEnds = scan::ByteSet<' ', '\t', '\n', '>'>;
         if constexpr (V::kWidth >= ShortName::kMaxBytes) {
             // Loaded once, for the name's end, its lookup and its copy.
@@ -814,7 +833,7 @@ private:
             const std::size_t size =
                 SafeNameSize(SafeNameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0),
                              GoodEnds::template Match<V>(block), from);
-            return size != 0 && take(NameBytes(V::Low16(block), name, size), size);
+            return size != 0 && SafeNamed<Take>(NameBytes(V::Low16(block), name, size), size);
         } else {
             std::uint32_t stops = 0;
             std::uint32_t ends = 0;
@@ -823,8 +842,17 @@ private:
                 ends |= std::uint32_t{GoodEnds::kTable[name[i]]} << i;
             }
             const std::size_t size = SafeNameSize(stops, ends, from);
-            return size != 0 && take(NameBytes(name, size), size);
+            return size != 0 && SafeNamed<Take>(NameBytes(name, size), size);
         }
+    }
+
+    template <SafeTake Take>
+    [[gnu::always_inline]] bool SafeNamed(const NameBytes& raw, std::size_t size)
+    {
+        if constexpr (Take == SafeTake::VerbatimEnd)
+            return SafeVerbatimEndTag(raw, size);
+        else
+            return SafeTag(raw, size, Take == SafeTake::EndTag);
     }
 
     /// The end tag at m_p of the verbatim content's element, whose name ends as SafeNameSize
@@ -835,28 +863,31 @@ private:
         const std::uint8_t* const name = m_p + 1;
         if (m_end - name < kNameBlockReach)
             return false;
-        return SafeNameAt(
-            name, 2, [&](const NameBytes& raw, std::size_t size) __attribute__((always_inline)) {
-                const ShortName folded = raw.Folded();
-                const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
-                m_traits = entry.traits;
-                m_gap.tagSide = SafeSide(SafeMarkup::EndTag, entry.kinds, folded);
-                m_r.markup = SafeMarkup::EndTag;
-                m_r.elementKinds = entry.kinds;
-                m_r.attribute = SafeAttribute::TagName;
-                m_textSeen = false;
-                m_mode = FormatMode::Tag;
-                m_verbatim = false;
-                m_r.awaitedEndTag = ShortName{};
-                if (m_r.verbatimRaisedDepth)
-                    --m_depth;
-                *m_o = '<';
-                raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
-                m_o += 1 + size;
-                m_suppressBlank = m_needIndent = m_atLineStart = false;
-                m_p = name + size;
-                return SafeTagState();
-            });
+        return SafeNameAt<SafeTake::VerbatimEnd>(name);
+    }
+
+    /// The end tag of SafeVerbatimEnd, of the name `raw` of `size` bytes after its "</".
+    [[gnu::always_inline]] bool SafeVerbatimEndTag(const NameBytes& raw, std::size_t size)
+    {
+        const std::uint8_t* const name = m_p + 1;
+        const ShortName folded = raw.Folded();
+        const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
+        m_traits = entry.traits;
+        m_gap.tagSide = SafeSide(SafeMarkup::EndTag, entry.kinds, folded);
+        m_r.markup = SafeMarkup::EndTag;
+        m_r.elementKinds = entry.kinds;
+        m_textSeen = false;
+        m_mode = FormatMode::Tag;
+        m_verbatim = false;
+        m_r.awaitedEndTag = ShortName{};
+        if (m_r.verbatimRaisedDepth)
+            --m_depth;
+        *m_o = '<';
+        raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
+        m_o += 1 + size;
+        m_suppressBlank = m_needIndent = m_atLineStart = false;
+        m_p = name + size;
+        return SafeTagState(SafeAttribute::TagName);
     }
 
     /// At a "<" and "!" or "?" with the lookahead after it: a comment, CDATA section or
@@ -888,7 +919,7 @@ private:
         if (!m_r.keptSpace) [[likely]] {
             // Beside a gap it is what a tag is where white space may show; it shows nothing.
             m_gap.tagSide = SafeNeighbour::Shown;
-            LayOutTag(SafeNeighbour::Shown, [] {});
+            LayOutTag(SafeNeighbour::Shown);
         }
         *m_o = '<';
         raw.Store(m_o + 1, NameBytes::Case::AsWritten);
@@ -908,7 +939,7 @@ private:
             if (b == '>' && safe::EndsMarkup(m_r.markup, m_r.markupBytes, m_r.lastBytes)) {
                 ++m_p;
                 if (!m_r.keptSpace) [[likely]] {
-                    EndTag();
+                    EndTag<false>();
                 } else {
                     *m_o++ = '>';
                     m_mode = FormatMode::Text;
@@ -953,47 +984,37 @@ private:
         const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
         const SafeMarkup markup = endTag ? SafeMarkup::EndTag : SafeMarkup::StartTag;
         const bool verbatim = !endTag && (entry.kinds & safe::kVerbatimElement);
-        ShortName awaited;
-        if (verbatim) [[unlikely]] {
-            awaited = safe::AwaitedEndTagOf(folded.Recased<false>());
-            if (!safe::EndsAtFirstEndTag(awaited))
-                return false; // its content is the mode's own
-        }
+        if (verbatim && !safe::EndsAtEndTag(safe::AwaitedEndTagOf(folded.Recased<false>()))) [[unlikely]]
+            return false; // its content is the mode's own
         m_traits = entry.traits;
         m_r.markup = markup;
         m_r.elementKinds = entry.kinds;
-        m_r.attribute = SafeAttribute::TagName;
         m_textSeen = false;
         m_mode = FormatMode::Tag;
         if (!m_r.keptSpace) [[likely]] {
             // Once every gap is kept as the page has it, nothing the default rules write
             // between two things stays, nor anything that tells whether it could.
             m_gap.tagSide = SafeSide(markup, entry.kinds, folded);
-            LayOutTag(
-                m_gap.tagSide, [&] __attribute__((always_inline)) {
-                    // What the tag shows and opens counts for the gaps after it. Both tests mostly
-                    // come to the same: most pages show something after their first tags, and most
-                    // tags are no formatting element nor a table.
-                    if (m_r.nothingShown && !safe::ShowsNothing(markup, entry.kinds))
-                        m_r.nothingShown = false;
-                    if (entry.kinds & (safe::kGapKeepingElement | safe::kTableElement)) {
-                        Count(entry.kinds, safe::kGapKeepingElement, markup, m_r.openFormatting);
-                        Count(entry.kinds, safe::kTableElement, markup, m_r.openTables);
-                    }
-                });
+            LayOutTag<true>(m_gap.tagSide, markup, entry.kinds);
         }
         if (verbatim) [[unlikely]] {
             // Its content follows this tag's ">", as the page has it, up to its end tag.
             m_verbatim = true;
             m_r.verbatimRaisedDepth = (m_traits & kTagOpens) != 0;
-            m_r.awaitedEndTag = awaited;
+            m_r.awaitedEndTag = safe::AwaitedEndTagOf(folded.Recased<false>());
         }
         *m_o = '<';
         raw.Store(m_o + 1, m_upper ? NameBytes::Case::Upper : NameBytes::Case::Lower);
         m_o += 1 + size;
         m_suppressBlank = m_needIndent = m_atLineStart = false;
         m_p = name + size;
-        return SafeTagState();
+        // Most tags end at once after their name, and a gap follows them.
+        if (*m_p == '>' && !verbatim && !m_r.keptSpace) [[likely]] {
+            ++m_p;
+            EndTag<false>();
+            return true;
+        }
+        return SafeTagState(SafeAttribute::TagName);
     }
 
     /// What the tag of `markup` and of the element of the ElementKind set `kinds` stands as
@@ -1012,7 +1033,21 @@ private:
         return SafeNeighbour::Shown;
     }
 
-    static void Count(std::uint8_t kinds, std::uint8_t kind, SafeMarkup markup, std::int64_t& open)
+    /// What the element's tag of `markup` and the ElementKind set `kinds` shows and opens counts
+    /// for the gaps after it. Both tests mostly come to the same: most pages show something
+    /// after their first tags, and most tags are no formatting element nor a table.
+    [[gnu::always_inline]] void CountElement(SafeMarkup markup, std::uint8_t kinds)
+    {
+        if (m_r.nothingShown && !safe::ShowsNothing(markup, kinds))
+            m_r.nothingShown = false;
+        if (kinds & (safe::kGapKeepingElement | safe::kTableElement)) {
+            Count(kinds, safe::kGapKeepingElement, markup, m_r.openFormatting);
+            Count(kinds, safe::kTableElement, markup, m_r.openTables);
+        }
+    }
+
+    [[gnu::always_inline]] static void Count(std::uint8_t kinds, std::uint8_t kind, SafeMarkup markup,
+                                             std::int64_t& open)
     {
         if (!(kinds & kind))
             return;
@@ -1022,25 +1057,20 @@ private:
             --open;
     }
 
-    /// Inside an element's tag after its name or a quoted value: blanks squeezed to one space,
-    /// attributes of one form (QuotedAttributeAt) copied as they stand, and the tag's ">". False
-    /// where the mode's own rules must read on.
-    [[gnu::always_inline]] bool SafeTagState()
+    /// Inside an element's tag after its name or a quoted value, where the browser's tokenizer
+    /// stands at `a`: blanks squeezed to one space, attributes of one form (QuotedAttributeAt)
+    /// copied as they stand, and the tag's ">". False where the mode's own rules must read on.
+    [[gnu::always_inline]] bool SafeTagState(SafeAttribute a)
     {
         // The tokenizer's state in a register while the tag lasts; the mode's state holds it
-        // where the machine stops inside the tag.
-        SafeAttribute a = m_r.attribute;
-        const auto stop = [&](bool more) {
-            m_r.attribute = a;
-            return more;
-        };
+        // where the machine stops inside the tag (LeaveTagState).
         while (m_p != m_end) {
             const std::uint8_t b = *m_p;
             if (b == '>') {
                 // Every state the tag reaches here ends at it.
                 ++m_p;
                 if (!m_r.keptSpace && !m_verbatim) [[likely]] {
-                    EndTag();
+                    EndTag<false>();
                     return true;
                 }
                 // No gap follows: the page's own white space does, or verbatim content.
@@ -1054,7 +1084,7 @@ private:
             if (b == '/' && a != SafeAttribute::TagName) {
                 // The tag's end as "/>" after a blank or a quoted value.
                 if (m_end - m_p < 2 || m_p[1] != '>')
-                    return stop(false);
+                    return LeaveTagState(a, false);
                 *m_o++ = '/';
                 ++m_p;
                 m_suppressBlank = false;
@@ -1067,10 +1097,10 @@ private:
             const bool blankFirst = a != SafeAttribute::BeforeName;
             if (blankFirst) {
                 if (b != ' ' && b != '\t' && b != '\n')
-                    return stop(false);
+                    return LeaveTagState(a, false);
                 const bool single = b == ' ' && m_end - m_p > 1 && !scan::BlanksAndLineFeeds::kTable[m_p[1]];
                 if (m_verbatim && !single)
-                    return stop(false);
+                    return LeaveTagState(a, false);
                 if (!single) {
                     *m_o++ = ' ';
                     m_suppressBlank = true;
@@ -1084,7 +1114,7 @@ private:
             if (span.equals == nullptr || span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o) ||
                 (!m_r.keptSpace && IsStyleName(name, span.equals) && !SafeStyle(span))) [[unlikely]] {
                 if (!blankFirst)
-                    return stop(false);
+                    return LeaveTagState(a, false);
                 // The blank alone, and what follows it read again after it: "/>", ">", or
                 // the mode's own rules.
                 *m_o++ = ' ';
@@ -1098,17 +1128,24 @@ private:
             m_suppressBlank = false;
             a = SafeAttribute::AfterQuoted;
             if (m_o > m_stepLimit)
-                return stop(true); // the block is handed over before the next step
+                return LeaveTagState(a, true); // the block is handed over before the next step
         }
-        return stop(true);
+        return LeaveTagState(a, true);
+    }
+
+    /// SafeTagState stops, with `more` as its answer, where the tokenizer stands at `a`.
+    [[gnu::always_inline]] bool LeaveTagState(SafeAttribute a, bool more)
+    {
+        m_r.attribute = a;
+        return more;
     }
 
     /// A style attribute of the form QuotedAttributeAt reads: its words noted, as the mode's own
     /// rules note them; false where they must take it, for a style that sets how white space
     /// shows, which changes how every gap after it is taken.
-    bool SafeStyle(const safe::QuotedAttributeSpan& span)
+    [[gnu::always_inline]] bool SafeStyle(const safe::QuotedAttributeSpan& span)
     {
-        const safe::StyleWords words = safe::StyleWordsOf(span.equals + 2, span.end - 1);
+        const safe::StyleWords words = safe::StyleWordsOf<V>(span.equals + 2, span.end - 1);
         if (words.space)
             return false;
         m_r.styledLayout = m_r.styledLayout || words.layout;
@@ -1173,9 +1210,9 @@ private:
         return m_p != from || Stalled();
     }
 
-    /// Verbatim content that ends at the first end tag of its element: copied as it stands, but
-    /// line ends written as the page's line end, a lone CR too, as the browser reads it, up to
-    /// that end tag, which the mode's own rules take.
+    /// Verbatim content that an end tag of its element ends: copied as it stands, but line ends
+    /// written as the page's line end, a lone CR too, as the browser reads it, up to that end
+    /// tag. Where start tags of the element nest (a pre in a pre), each takes an end tag more.
     [[gnu::always_inline]] bool SafeVerbatimText()
     {
         using Stops = scan::ByteSet<'<', '\r', '\n'>;
@@ -1184,8 +1221,18 @@ private:
             if (b == '<') {
                 if (m_end - m_p < kRenderSafeLookahead && !m_last)
                     return false; // the mode's own rules wait for the name
-                if (m_end - m_p > 2 && m_p[1] == '/' && safe::ElementNameAt(m_p + 2, m_end) == m_r.awaitedEndTag) {
-                    return SafeVerbatimEnd(); // false where the mode's own rules take it
+                const bool endTag = m_end - m_p > 2 && m_p[1] == '/';
+                const std::uint8_t* const name = m_p + (endTag ? 2 : 1);
+                // Most "<" there begin no tag of the element: the first letter of its name tells.
+                const auto first = static_cast<std::uint8_t>(m_r.awaitedEndTag.lo);
+                if (name != m_end && (*name | 0x20) == first && safe::ElementNameAt(name, m_end) == m_r.awaitedEndTag)
+                    [[unlikely]] {
+                    if (endTag && m_r.verbatimNesting == 0)
+                        return SafeVerbatimEnd(); // false where the mode's own rules take it
+                    if (endTag)
+                        --m_r.verbatimNesting;
+                    else if (safe::StartTagsNest(m_r.awaitedEndTag))
+                        ++m_r.verbatimNesting;
                 }
                 *m_o++ = '<';
                 ++m_p;
@@ -1197,7 +1244,7 @@ private:
     }
 
     /// The attribute name [p, q) is "style", in any case.
-    static bool IsStyleName(const std::uint8_t* p, const std::uint8_t* q)
+    [[gnu::always_inline]] static bool IsStyleName(const std::uint8_t* p, const std::uint8_t* q)
     {
         return q - p == 5 && (p[0] | 0x20) == 's' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'y' &&
                (p[3] | 0x20) == 'l' && (p[4] | 0x20) == 'e';
@@ -1320,10 +1367,20 @@ private:
     struct NoGap
     {};
     [[no_unique_address]] std::conditional_t<Rules::kHoldsGaps, HeldGap, NoGap> m_gap{};
-    /// The render-safe mode's state, under its rules: the machine's alone while it runs.
+    /// The render-safe mode's state, under its rules, used where it stands: a copy in the machine
+    /// would be addressed (its gap's bytes are copied), and the compiler would then keep none of
+    /// the machine's values in registers.
     struct NoSafeState
     {};
-    [[no_unique_address]] std::conditional_t<kSafe, RenderSafeValues, NoSafeState> m_r{};
+    using SafeValues = std::conditional_t<kSafe, RenderSafeValues, NoSafeState>;
+    static SafeValues SafeValuesOf(FormatState& s)
+    {
+        if constexpr (kSafe)
+            return s.safe;
+        else
+            return {};
+    }
+    [[no_unique_address]] SafeValues m_r;
 };
 
 /// The machine of lanes `V` and rules `Rules` for the page's encoding.

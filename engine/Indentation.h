@@ -24,7 +24,7 @@ inline constexpr std::array<char, kMaxIndentTabs> kIndentTabs = [] {
 }();
 
 /// The number of tabs written for `depth`: none at or below 0, at most kMaxIndentTabs.
-constexpr std::size_t IndentTabsFor(std::int64_t depth)
+[[gnu::always_inline]] constexpr std::size_t IndentTabsFor(std::int64_t depth)
 {
     return static_cast<std::size_t>(depth <= 0 ? 0 : depth < kMaxIndentTabs ? depth : kMaxIndentTabs);
 }

@@ -29,6 +29,7 @@ BF_BEGIN_AVX2
 #include "engine/FormatMachine.h"
 #include "engine/QuotedAttribute.h"
 #include "engine/RenderSafeMachine.h"
+#include "engine/StyleWords.h"
 
 namespace bf {
 

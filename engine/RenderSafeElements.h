@@ -287,54 +287,18 @@ constexpr std::uint32_t WithLastByte(std::uint32_t lastBytes, std::uint8_t b)
     return ((lastBytes << 8) | b) & 0xFFFFFFu;
 }
 
-/// Whether the verbatim content of the element `awaited` (in small letters; size 0 for none) ends
-/// at the first end tag of its element: not where start tags nest (a pre in a pre), nor where no
-/// end tag ends it.
-inline bool EndsAtFirstEndTag(const ShortName& awaited)
+/// Whether an end tag ends the verbatim content of the element `awaited` (in small letters; size
+/// 0 for none, as for plaintext, whose content runs to the end of the page).
+inline bool EndsAtEndTag(const ShortName& awaited)
 {
-    return awaited.size != 0 && !(awaited == ElementKey("pre")) && !(awaited == ElementKey("listing"));
+    return awaited.size != 0;
 }
 
-/// What a style attribute's value names, of what tells how the browser lays out and shows white
-/// space: "display", "float" or "position" (`layout`), "white-space" (`space`), in any case.
-struct StyleWords
+/// Whether start tags of the element `awaited` nest inside its verbatim content: preformatted
+/// text is markup to the browser, and a pre in a pre ends at its own end tag.
+inline bool StartTagsNest(const ShortName& awaited)
 {
-    bool layout = false;
-    bool space = false;
-};
-
-/// The words the value [p, q) names.
-inline StyleWords StyleWordsOf(const std::uint8_t* p, const std::uint8_t* q)
-{
-    const auto at = [q](const std::uint8_t* from, std::string_view word) {
-        if (q - from < static_cast<std::ptrdiff_t>(word.size()))
-            return false;
-        for (std::size_t k = 0; k < word.size(); ++k) {
-            if (AsciiLower(from[k]) != word[k])
-                return false;
-        }
-        return true;
-    };
-    StyleWords words;
-    for (; p < q; ++p) {
-        switch (AsciiLower(*p)) {
-        case 'd':
-            words.layout = words.layout || at(p, "display");
-            break;
-        case 'f':
-            words.layout = words.layout || at(p, "float");
-            break;
-        case 'p':
-            words.layout = words.layout || at(p, "position");
-            break;
-        case 'w':
-            words.space = words.space || at(p, "white-space");
-            break;
-        default:
-            break;
-        }
-    }
-    return words;
+    return awaited == ElementKey("pre") || awaited == ElementKey("listing");
 }
 
 constexpr bool IsElement(SafeMarkup m)

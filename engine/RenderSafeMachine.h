@@ -14,6 +14,7 @@
 #include "engine/QuotedAttribute.h"
 #include "engine/RenderSafeElements.h"
 #include "engine/RenderSafeRules.h"
+#include "engine/StyleWords.h"
 
 #include <algorithm>
 #include <array>
@@ -83,7 +84,7 @@ public:
     }
 
     /// Where the rules stand in text that the state machine takes under the mode's rules.
-    bool TextIsTheMachines() const { return !m_r.inTag && (!m_r.inVerbatim || EndsAtFirstEndTag(m_r.awaitedEndTag)); }
+    bool TextIsTheMachines() const { return !m_r.inTag && (!m_r.inVerbatim || EndsAtEndTag(m_r.awaitedEndTag)); }
 
     void End()
     {
@@ -717,8 +718,7 @@ private:
     {
         const SafeMarkup markup = n == 1 && c[0] == '<' ? MarkupAt(page, end) : SafeMarkup::Text;
         const ShortName& awaited = m_r.awaitedEndTag;
-        const bool nests = awaited == ElementKey("pre") || awaited == ElementKey("listing");
-        if (markup == SafeMarkup::StartTag && nests && ElementNameAt(page + 1, end) == awaited)
+        if (markup == SafeMarkup::StartTag && StartTagsNest(awaited) && ElementNameAt(page + 1, end) == awaited)
             ++m_r.verbatimNesting;
         if (markup == SafeMarkup::EndTag && awaited.size != 0 && ElementNameAt(page + 2, end) == awaited &&
             m_r.verbatimNesting-- == 0) {
@@ -778,7 +778,7 @@ private:
         for (; p < q; ++p)
             window.push_back(AsciiLower(*p));
         const auto* const bytes = reinterpret_cast<const std::uint8_t*>(window.data());
-        const StyleWords words = StyleWordsOf(bytes, bytes + window.size());
+        const StyleWords words = StyleWordsOf<V>(bytes, bytes + window.size());
         m_r.valueLayout = m_r.valueLayout || words.layout;
         m_r.valueSpace = m_r.valueSpace || words.space;
         m_s.safe.valueTail.assign(window, window.size() > kTailBytes ? window.size() - kTailBytes : 0);

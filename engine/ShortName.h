@@ -24,7 +24,12 @@ struct ShortName
     std::uint64_t hi = 0;
     std::uint32_t size = 0;
 
-    bool operator==(const ShortName&) const = default;
+    /// Inlined wherever it is asked: a call would take the names' addresses, and the compiler
+    /// would then keep them in memory.
+    [[gnu::always_inline]] bool operator==(const ShortName& other) const
+    {
+        return ((lo ^ other.lo) | (hi ^ other.hi) | (size ^ other.size)) == 0;
+    }
 
     /// The first `size` bytes (at most kMaxBytes) at `block`, of which kMaxBytes can be read.
     static ShortName Load(const void* block, std::size_t size)
@@ -37,7 +42,7 @@ struct ShortName
     /// Caseless of Load, with the bytes past the name cleared by shifts of the size, not by a
     /// mask loaded through it: that load would wait for the size. The case bits go first, while
     /// the size is still being found.
-    static ShortName LoadCaseless(const void* block, std::size_t size)
+    [[gnu::always_inline]] static ShortName LoadCaseless(const void* block, std::size_t size)
     {
         const auto* bytes = static_cast<const unsigned char*>(block);
         const std::uint64_t lo = Load8(bytes) & ~kCaseBits;
@@ -78,7 +83,7 @@ struct ShortName
 
 #if defined(__SSE2__)
     /// 0x20 in every byte of `v` that is an ASCII letter, of either case.
-    static __m128i CaseBits(__m128i v)
+    [[gnu::always_inline]] static __m128i CaseBits(__m128i v)
     {
         // A byte with 0x20 set is a letter exactly when it lies from "a" to "z". One signed
         // compare takes the range: the add moves "a" to -128, so the letters become the 26 lowest
@@ -90,7 +95,7 @@ struct ShortName
     }
 
     /// The name of `size` bytes held in `v`, zero past its end.
-    static ShortName Words(__m128i v, std::size_t size)
+    [[gnu::always_inline]] static ShortName Words(__m128i v, std::size_t size)
     {
         return {static_cast<std::uint64_t>(_mm_cvtsi128_si64(v)),
                 static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(v, v))),
@@ -99,13 +104,13 @@ struct ShortName
 
     /// The first `size` bytes (at most kMaxBytes) at `block`, of which kMaxBytes can be read, in
     /// one vector, zero past the name's end.
-    static __m128i LoadVector(const void* block, std::size_t size)
+    [[gnu::always_inline]] static __m128i LoadVector(const void* block, std::size_t size)
     {
         return Cut(_mm_loadu_si128(static_cast<const __m128i*>(block)), size);
     }
 
     /// The first `size` bytes of `v`, zero past them.
-    static __m128i Cut(__m128i v, std::size_t size)
+    [[gnu::always_inline]] static __m128i Cut(__m128i v, std::size_t size)
     {
         // The mask from the size in a register, not loaded through it: the load would wait for
         // the name's end to be found.
@@ -133,7 +138,7 @@ struct ShortName
 private:
     /// The first `bits` bits of `word` as its bytes stand in memory, the rest cleared; all of it
     /// from 64 up.
-    static std::uint64_t KeepFirstBits(std::uint64_t word, unsigned bits)
+    [[gnu::always_inline]] static std::uint64_t KeepFirstBits(std::uint64_t word, unsigned bits)
     {
         if (bits >= 64)
             return word;
@@ -141,7 +146,7 @@ private:
         return word & ~(std::endian::native == std::endian::little ? past : __builtin_bswap64(past));
     }
 
-    static std::uint64_t Load8(const unsigned char* p)
+    [[gnu::always_inline]] static std::uint64_t Load8(const unsigned char* p)
     {
         std::uint64_t x;
         std::memcpy(&x, p, sizeof x);
@@ -169,7 +174,7 @@ class NameBytes
 public:
     /// The first `size` bytes (at most ShortName::kMaxBytes) at `block`, of which
     /// ShortName::kMaxBytes can be read.
-    NameBytes(const void* block, std::size_t size)
+    [[gnu::always_inline]] NameBytes(const void* block, std::size_t size)
 #if defined(__SSE2__)
         : m_v(ShortName::LoadVector(block, size)), m_case(ShortName::CaseBits(m_v)), m_size(size),
           m_caseless(ShortName::LoadCaseless(block, size))
@@ -181,14 +186,14 @@ public:
 #if defined(__SSE2__)
     /// The first `size` bytes (at most ShortName::kMaxBytes) of `block`, the 16 bytes at `from`
     /// as loaded: a name found within them is loaded once.
-    NameBytes(__m128i block, const void* from, std::size_t size)
+    [[gnu::always_inline]] NameBytes(__m128i block, const void* from, std::size_t size)
         : m_v(ShortName::Cut(block, size)), m_case(ShortName::CaseBits(m_v)), m_size(size),
           m_caseless(ShortName::LoadCaseless(from, size))
     {}
 #endif
 
     /// No byte from 0x80 up: every byte is a character of its own in every encoding.
-    bool Ascii() const
+    [[gnu::always_inline]] bool Ascii() const
     {
 #if defined(__SSE2__)
         return _mm_movemask_epi8(m_v) == 0;
@@ -198,7 +203,7 @@ public:
     }
 
     /// In capitals, as the tag index keys names.
-    ShortName Folded() const
+    [[gnu::always_inline]] ShortName Folded() const
     {
 #if defined(__SSE2__)
         return ShortName::Words(_mm_andnot_si128(m_case, m_v), m_size);
@@ -210,7 +215,7 @@ public:
     /// ShortName::Caseless of the name, taken from its bytes as loaded: no need to wait for
     /// their folding, nor, where SSE2 is there, for the vector: words loaded apart and cut to the
     /// name's size by shifts, so that the lookup that hashes them waits the least for the size.
-    ShortName Caseless() const
+    [[gnu::always_inline]] ShortName Caseless() const
     {
 #if defined(__SSE2__)
         return m_caseless;
@@ -227,7 +232,7 @@ public:
     };
 
     /// Writes all ShortName::kMaxBytes bytes to `out`, of which the first are the name in `c`.
-    void Store(char* out, Case c) const
+    [[gnu::always_inline]] void Store(char* out, Case c) const
     {
 #if defined(__SSE2__)
         const __m128i v = c == Case::AsWritten ? m_v
