@@ -155,8 +155,8 @@ private:
             r.gapBytes = static_cast<std::uint8_t>(gapBytes);
             r.gapSource = m_gap.source;
         }
-        // The gap's bytes go straight into the state's, never into the machine's own copy.
-        r.gap = m_s.safe.gap;
+        // The copy's gap is the state's, untouched while the machine ran; the open gap's bytes go
+        // straight into the state's, never into the copy's bytes (see m_r).
         static_cast<RenderSafeValues&>(m_s.safe) = r;
         if (gapBytes != 0) {
             std::memcpy(m_s.safe.gap.data(), m_gap.at, gapBytes);
@@ -702,7 +702,7 @@ private:
     [[gnu::always_inline]] void NoteGap(std::uint8_t source)
     {
         if constexpr (Rules::kHoldsGaps)
-            m_gap.source = source > m_gap.source ? source : m_gap.source; // no reference to the member
+            m_gap.source = source > m_gap.source ? source : m_gap.source; // std::max would take the member's address
     }
 
     /// The same for the blanks and line feeds [from, to) of the page that the rules dropped.
@@ -1221,19 +1221,8 @@ private:
             if (b == '<') {
                 if (m_end - m_p < kRenderSafeLookahead && !m_last)
                     return false; // the mode's own rules wait for the name
-                const bool endTag = m_end - m_p > 2 && m_p[1] == '/';
-                const std::uint8_t* const name = m_p + (endTag ? 2 : 1);
-                // Most "<" there begin no tag of the element: the first letter of its name tells.
-                const auto first = static_cast<std::uint8_t>(m_r.awaitedEndTag.lo);
-                if (name != m_end && (*name | 0x20) == first && safe::ElementNameAt(name, m_end) == m_r.awaitedEndTag)
-                    [[unlikely]] {
-                    if (endTag && m_r.verbatimNesting == 0)
-                        return SafeVerbatimEnd(); // false where the mode's own rules take it
-                    if (endTag)
-                        --m_r.verbatimNesting;
-                    else if (safe::StartTagsNest(m_r.awaitedEndTag))
-                        ++m_r.verbatimNesting;
-                }
+                if (safe::EndsVerbatimAt(m_p, m_end, m_r.awaitedEndTag, m_r.verbatimNesting)) [[unlikely]]
+                    return SafeVerbatimEnd(); // false where the mode's own rules take it
                 *m_o++ = '<';
                 ++m_p;
             } else if (!AsItStandsStep<Stops>()) {
@@ -1367,9 +1356,9 @@ private:
     struct NoGap
     {};
     [[no_unique_address]] std::conditional_t<Rules::kHoldsGaps, HeldGap, NoGap> m_gap{};
-    /// The render-safe mode's state, under its rules, used where it stands: a copy in the machine
-    /// would be addressed (its gap's bytes are copied), and the compiler would then keep none of
-    /// the machine's values in registers.
+    /// The render-safe mode's state, under its rules: a copy, the machine's alone while it runs.
+    /// Nothing addresses it, so that the compiler keeps the machine's values in registers: the
+    /// held gap's bytes go to and from the pass's state (LoadSafe, SaveSafe), not the copy's.
     struct NoSafeState
     {};
     using SafeValues = std::conditional_t<kSafe, RenderSafeValues, NoSafeState>;

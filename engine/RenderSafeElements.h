@@ -289,16 +289,39 @@ constexpr std::uint32_t WithLastByte(std::uint32_t lastBytes, std::uint8_t b)
 
 /// Whether an end tag ends the verbatim content of the element `awaited` (in small letters; size
 /// 0 for none, as for plaintext, whose content runs to the end of the page).
-inline bool EndsAtEndTag(const ShortName& awaited)
+[[gnu::always_inline]] inline bool EndsAtEndTag(const ShortName& awaited)
 {
     return awaited.size != 0;
 }
 
 /// Whether start tags of the element `awaited` nest inside its verbatim content: preformatted
 /// text is markup to the browser, and a pre in a pre ends at its own end tag.
-inline bool StartTagsNest(const ShortName& awaited)
+[[gnu::always_inline]] inline bool StartTagsNest(const ShortName& awaited)
 {
     return awaited == ElementKey("pre") || awaited == ElementKey("listing");
+}
+
+/// Whether the "<" at `p`, with the page's bytes up to `end` after it, ends the verbatim content
+/// of the element `awaited` (in small letters; size 0 for none): an end tag of the element ends
+/// it, but where its start tags nest (StartTagsNest) each one counted in `nesting` takes an end
+/// tag first. Most "<" there begin no tag of the element: the first letter of the name tells
+/// before the name is read.
+[[gnu::always_inline]] inline bool EndsVerbatimAt(const std::uint8_t* p, const std::uint8_t* end,
+                                                  const ShortName& awaited, std::int64_t& nesting)
+{
+    const bool endTag = end - p > 2 && p[1] == '/';
+    const std::uint8_t* const name = p + (endTag ? 2 : 1);
+    if (name == end || (*name | 0x20) != awaited.FirstByte() || !(ElementNameAt(name, end) == awaited)) [[likely]]
+        return false;
+    if (!endTag) {
+        if (StartTagsNest(awaited))
+            ++nesting;
+        return false;
+    }
+    if (nesting == 0)
+        return true;
+    --nesting;
+    return false;
 }
 
 constexpr bool IsElement(SafeMarkup m)

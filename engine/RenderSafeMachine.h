@@ -716,15 +716,8 @@ private:
     /// here. Preformatted text is markup to the browser: a pre in a pre ends at its own end tag.
     bool VerbatimCharacter(const std::uint8_t* c, std::size_t n, const std::uint8_t* page, const std::uint8_t* end)
     {
-        const SafeMarkup markup = n == 1 && c[0] == '<' ? MarkupAt(page, end) : SafeMarkup::Text;
-        const ShortName& awaited = m_r.awaitedEndTag;
-        if (markup == SafeMarkup::StartTag && StartTagsNest(awaited) && ElementNameAt(page + 1, end) == awaited)
-            ++m_r.verbatimNesting;
-        if (markup == SafeMarkup::EndTag && awaited.size != 0 && ElementNameAt(page + 2, end) == awaited &&
-            m_r.verbatimNesting-- == 0) {
-            m_r.verbatimNesting = 0;
-            return false;
-        }
+        if (n == 1 && c[0] == '<' && EndsVerbatimAt(page, end, m_r.awaitedEndTag, m_r.verbatimNesting))
+            return false; // the default rules take the end tag
         CopyAsItIs(c, n);
         return true;
     }

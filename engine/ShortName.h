@@ -31,6 +31,12 @@ struct ShortName
         return ((lo ^ other.lo) | (hi ^ other.hi) | (size ^ other.size)) == 0;
     }
 
+    /// The name's first byte, as it stands in memory (0 for none).
+    [[gnu::always_inline]] constexpr std::uint8_t FirstByte() const
+    {
+        return static_cast<std::uint8_t>(std::endian::native == std::endian::little ? lo : lo >> 56);
+    }
+
     /// The first `size` bytes (at most kMaxBytes) at `block`, of which kMaxBytes can be read.
     static ShortName Load(const void* block, std::size_t size)
     {

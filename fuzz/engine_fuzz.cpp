@@ -3,12 +3,12 @@
 // in the default mode or the render-safe mode. Each input runs the pass once, in the mode, in
 // pieces of a size, into blocks of a size and with a scanner's instruction set that the input
 // picks, and the reference model once in the same mode, which reads the page whole: the pass
-// must give the model's result, so over the inputs it depends neither on the cuts nor on the
-// scanner. The
-// result may differ from the page only in blanks, line breaks, tabs and the case of letters, and
-// a page without tabs gets no run of tabs longer than the indentation's bound. A page that ends
-// inside a two-byte character has no model: there the pass, run a second time whole with the
-// widest scanner, must refuse it too, the one result beginning the other.
+// must give the model's result, so over the inputs it depends neither on the cuts, nor on the
+// blocks, nor on the scanner. The result may differ from the page only in blanks, line breaks,
+// tabs and the case of letters, and a page without tabs gets no run of tabs longer than the
+// indentation's bound. A page that ends inside a two-byte character has no model: there the
+// pass, run a second time whole with the widest scanner, must refuse it too, the one result
+// beginning the other.
 //
 // Input: the three list texts, then the page; a byte of options, their sizes and a byte whose
 // lowest bit picks the mode, and the bits above it the result's block size, come from the end of
