@@ -803,9 +803,7 @@ private:
             return SafeNameAt<SafeTake::StartTag>(name);
         if (first == '/')
             return IsAsciiLetter(name[1]) && SafeNameAt<SafeTake::EndTag>(name);
-        // On a page of two-byte characters a trail byte may be the ">" that would end a comment:
-        // the mode's own rules tell.
-        if (!TwoByte && (first == '!' || first == '?'))
+        if (first == '!' || first == '?')
             return SafeMarkupOpen();
         return false;
     }
@@ -892,15 +890,16 @@ private:
 
     /// At a "<" and "!" or "?" with the lookahead after it: a comment, CDATA section or
     /// declaration whose name as the default rules read it ends within ShortName::kMaxBytes bytes
-    /// at a blank, a line feed, ">" or "-". Its name is written as it stands and takes the tag
-    /// lists' rules; the rest is copied as it stands up to where the browser ends it.
+    /// at a blank, a line feed, ">" or "-", and holds no character of two bytes. Its name is
+    /// written as it stands and takes the tag lists' rules; the rest is copied as it stands up to
+    /// where the browser ends it.
     [[gnu::always_inline]] bool SafeMarkupOpen()
     {
         const std::uint8_t* const name = m_p + 1;
         std::size_t size = 0;
-        while (size < ShortName::kMaxBytes && !NameStops::kTable[name[size]])
+        while (size < ShortName::kMaxBytes && !NameStops::kTable[name[size]] && !(TwoByte && name[size] >= 0x80))
             ++size;
-        if (size == ShortName::kMaxBytes || name[size] == '\r')
+        if (size == ShortName::kMaxBytes || name[size] == '\r' || (TwoByte && name[size] >= 0x80))
             return false;
         const NameBytes raw(name, size);
         const SafeMarkup markup = safe::MarkupAt(m_p, m_end);
@@ -961,9 +960,12 @@ private:
             } else {
                 bool blank = false;
                 const std::uint8_t* const from = m_p;
-                m_p = CopyChars<Stops, false>(m_p, blank);
+                // On a page of two-byte characters a trail byte may be the ">" that would end it,
+                // which the mode's own rules tell: the run stops at a character of two bytes.
+                m_p = TwoByte ? Scan::template CopyRun<Stops, false>(m_p, m_end, m_o, RunLimit(), true, blank)
+                              : CopyChars<Stops, false>(m_p, blank);
                 if (m_p == from)
-                    return Stalled();
+                    return TwoByte && *m_p >= 0x80 ? false : Stalled();
                 m_r.markupBytes += static_cast<std::uint64_t>(m_p - from);
                 for (const std::uint8_t* c = m_p - std::min<std::ptrdiff_t>(m_p - from, 3); c != m_p; ++c)
                     m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, *c);
@@ -1110,9 +1112,12 @@ private:
                 }
             }
             const std::uint8_t* const name = m_p + (blankFirst ? 1 : 0);
-            const safe::QuotedAttributeSpan span = safe::QuotedAttributeAt<V>(name, m_end, TwoByte);
+            // A style's words are read byte by byte: one with characters of two bytes is the mode's own.
+            bool wide = false;
+            const safe::QuotedAttributeSpan span = TwoByte ? safe::QuotedAttributeOfCharsAt<V>(name, m_end, Enc, wide)
+                                                           : safe::QuotedAttributeAt<V>(name, m_end, false);
             if (span.equals == nullptr || span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o) ||
-                (!m_r.keptSpace && IsStyleName(name, span.equals) && !SafeStyle(span))) [[unlikely]] {
+                (!m_r.keptSpace && IsStyleName(name, span.equals) && (wide || !SafeStyle(span)))) [[unlikely]] {
                 if (!blankFirst)
                     return LeaveTagState(a, false);
                 // The blank alone, and what follows it read again after it: "/>", ">", or
