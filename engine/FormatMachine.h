@@ -795,7 +795,8 @@ private:
     {
         // The name's block, and the byte after it, are read from the page.
         const std::uint8_t* const name = m_p + 1;
-        if (m_end - name < kNameBlockReach)
+        const std::ptrdiff_t reach = m_end - name;
+        if (reach < kNameBlockReach && !NameAtPageEnd(name))
             return false;
         // Most tags are start tags: a letter, told first.
         const std::uint8_t first = name[0];
@@ -803,9 +804,34 @@ private:
             return SafeNameAt<SafeTake::StartTag>(name);
         if (first == '/')
             return IsAsciiLetter(name[1]) && SafeNameAt<SafeTake::EndTag>(name);
-        if (first == '!' || first == '?')
+        if ((first == '!' || first == '?') && reach >= kNameBlockReach)
             return SafeMarkupOpen();
         return false;
+    }
+
+    /// The page's last piece ends within the block of the name at `name`, after its first two
+    /// bytes: the block is read from a copy of the page's last bytes (NameBlock).
+    [[gnu::always_inline]] bool NameAtPageEnd(const std::uint8_t* name) const
+    {
+        return V::kWidth >= ShortName::kMaxBytes && m_last && m_end - name >= 2;
+    }
+
+    /// Where the block of the name at `name` is read: the page, or where NameAtPageEnd holds, a
+    /// copy of the page's last bytes padded with zeros, which end no name well (SafeNameSize).
+    [[gnu::always_inline]] const std::uint8_t* NameSource(const std::uint8_t* name) const
+    {
+        if (m_end - name >= static_cast<std::ptrdiff_t>(V::kWidth)) [[likely]]
+            return name;
+        return CopyPageEnd(m_s, name, m_end);
+    }
+
+    [[gnu::noinline]] static const std::uint8_t* CopyPageEnd(FormatState& s, const std::uint8_t* p,
+                                                             const std::uint8_t* end)
+    {
+        static_assert(V::kWidth <= std::tuple_size_v<decltype(s.pageEnd)>);
+        s.pageEnd.fill(0);
+        std::memcpy(s.pageEnd.data(), p, static_cast<std::size_t>(end - p));
+        return s.pageEnd.data();
     }
 
     /// What a tag's name that SafeNameAt reads is taken as.
@@ -816,7 +842,7 @@ private:
         VerbatimEnd, ///< the end tag of the verbatim content's element
     };
 
-    /// The name at `name` (of which kNameBlockReach bytes can be read), after "<" or "</" as
+    /// The name at `name` (whose block NameBlock reads), after "<" or "</" as
     /// `Take` says, taken as that says when it ends as SafeNameSize says; else false. No closure
     /// holds the machine's address here: the compiler keeps its values in registers only while
     /// nothing does.
@@ -827,11 +853,12 @@ private:
         using GoodEnds = scan::ByteSet<' ', '\t', '\n', '>'>;
         if constexpr (V::kWidth >= ShortName::kMaxBytes) {
             // Loaded once, for the name's end, its lookup and its copy.
-            const typename V::Vec block = V::Load(name);
+            const std::uint8_t* const bytes = NameSource(name);
+            const typename V::Vec block = V::Load(bytes);
             const std::size_t size =
                 SafeNameSize(SafeNameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0),
                              GoodEnds::template Match<V>(block), from);
-            return size != 0 && SafeNamed<Take>(NameBytes(V::Low16(block), name, size), size);
+            return size != 0 && SafeNamed<Take>(NameBytes(V::Low16(block), bytes, size), size);
         } else {
             std::uint32_t stops = 0;
             std::uint32_t ends = 0;
@@ -859,7 +886,7 @@ private:
     [[gnu::always_inline]] bool SafeVerbatimEnd()
     {
         const std::uint8_t* const name = m_p + 1;
-        if (m_end - name < kNameBlockReach)
+        if (m_end - name < kNameBlockReach && !NameAtPageEnd(name))
             return false;
         return SafeNameAt<SafeTake::VerbatimEnd>(name);
     }
