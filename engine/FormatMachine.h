@@ -795,7 +795,8 @@ private:
     {
         // The name's block, and the byte after it, are read from the page.
         const std::uint8_t* const name = m_p + 1;
-        if (m_end - name < kNameBlockReach)
+        const std::ptrdiff_t reach = m_end - name;
+        if (reach < kNameBlockReach && !NameAtPageEnd(name))
             return false;
         // Most tags are start tags: a letter, told first.
         const std::uint8_t first = name[0];
@@ -803,11 +804,34 @@ private:
             return SafeNameAt<SafeTake::StartTag>(name);
         if (first == '/')
             return IsAsciiLetter(name[1]) && SafeNameAt<SafeTake::EndTag>(name);
-        // On a page of two-byte characters a trail byte may be the ">" that would end a comment:
-        // the mode's own rules tell.
-        if (!TwoByte && (first == '!' || first == '?'))
+        if ((first == '!' || first == '?') && reach >= kNameBlockReach)
             return SafeMarkupOpen();
         return false;
+    }
+
+    /// The page's last piece ends within the block of the name at `name`, after its first two
+    /// bytes: the block is read from a copy of the page's last bytes (NameBlock).
+    [[gnu::always_inline]] bool NameAtPageEnd(const std::uint8_t* name) const
+    {
+        return V::kWidth >= ShortName::kMaxBytes && m_last && m_end - name >= 2;
+    }
+
+    /// Where the block of the name at `name` is read: the page, or where NameAtPageEnd holds, a
+    /// copy of the page's last bytes padded with zeros, which end no name well (SafeNameSize).
+    [[gnu::always_inline]] const std::uint8_t* NameSource(const std::uint8_t* name) const
+    {
+        if (m_end - name >= static_cast<std::ptrdiff_t>(V::kWidth)) [[likely]]
+            return name;
+        return CopyPageEnd(m_s, name, m_end);
+    }
+
+    [[gnu::noinline]] static const std::uint8_t* CopyPageEnd(FormatState& s, const std::uint8_t* p,
+                                                             const std::uint8_t* end)
+    {
+        static_assert(V::kWidth <= std::tuple_size_v<decltype(s.pageEnd)>);
+        s.pageEnd.fill(0);
+        std::memcpy(s.pageEnd.data(), p, static_cast<std::size_t>(end - p));
+        return s.pageEnd.data();
     }
 
     /// What a tag's name that SafeNameAt reads is taken as.
@@ -818,7 +842,7 @@ private:
         VerbatimEnd, ///< the end tag of the verbatim content's element
     };
 
-    /// The name at `name` (of which kNameBlockReach bytes can be read), after "<" or "</" as
+    /// The name at `name` (whose block NameBlock reads), after "<" or "</" as
     /// `Take` says, taken as that says when it ends as SafeNameSize says; else false. No closure
     /// holds the machine's address here: the compiler keeps its values in registers only while
     /// nothing does.
@@ -829,11 +853,12 @@ private:
         using GoodEnds = scan::ByteSet<' ', '\t', '\n', '>'>;
         if constexpr (V::kWidth >= ShortName::kMaxBytes) {
             // Loaded once, for the name's end, its lookup and its copy.
-            const typename V::Vec block = V::Load(name);
+            const std::uint8_t* const bytes = NameSource(name);
+            const typename V::Vec block = V::Load(bytes);
             const std::size_t size =
                 SafeNameSize(SafeNameStops::template Match<V>(block) | (TwoByte ? V::Bits(block) : 0),
                              GoodEnds::template Match<V>(block), from);
-            return size != 0 && SafeNamed<Take>(NameBytes(V::Low16(block), name, size), size);
+            return size != 0 && SafeNamed<Take>(NameBytes(V::Low16(block), bytes, size), size);
         } else {
             std::uint32_t stops = 0;
             std::uint32_t ends = 0;
@@ -861,7 +886,7 @@ private:
     [[gnu::always_inline]] bool SafeVerbatimEnd()
     {
         const std::uint8_t* const name = m_p + 1;
-        if (m_end - name < kNameBlockReach)
+        if (m_end - name < kNameBlockReach && !NameAtPageEnd(name))
             return false;
         return SafeNameAt<SafeTake::VerbatimEnd>(name);
     }
@@ -892,15 +917,16 @@ private:
 
     /// At a "<" and "!" or "?" with the lookahead after it: a comment, CDATA section or
     /// declaration whose name as the default rules read it ends within ShortName::kMaxBytes bytes
-    /// at a blank, a line feed, ">" or "-". Its name is written as it stands and takes the tag
-    /// lists' rules; the rest is copied as it stands up to where the browser ends it.
+    /// at a blank, a line feed, ">" or "-", and holds no character of two bytes. Its name is
+    /// written as it stands and takes the tag lists' rules; the rest is copied as it stands up to
+    /// where the browser ends it.
     [[gnu::always_inline]] bool SafeMarkupOpen()
     {
         const std::uint8_t* const name = m_p + 1;
         std::size_t size = 0;
-        while (size < ShortName::kMaxBytes && !NameStops::kTable[name[size]])
+        while (size < ShortName::kMaxBytes && !NameStops::kTable[name[size]] && !(TwoByte && name[size] >= 0x80))
             ++size;
-        if (size == ShortName::kMaxBytes || name[size] == '\r')
+        if (size == ShortName::kMaxBytes || name[size] == '\r' || (TwoByte && name[size] >= 0x80))
             return false;
         const NameBytes raw(name, size);
         const SafeMarkup markup = safe::MarkupAt(m_p, m_end);
@@ -961,9 +987,12 @@ private:
             } else {
                 bool blank = false;
                 const std::uint8_t* const from = m_p;
-                m_p = CopyChars<Stops, false>(m_p, blank);
+                // On a page of two-byte characters a trail byte may be the ">" that would end it,
+                // which the mode's own rules tell: the run stops at a character of two bytes.
+                m_p = TwoByte ? Scan::template CopyRun<Stops, false>(m_p, m_end, m_o, RunLimit(), true, blank)
+                              : CopyChars<Stops, false>(m_p, blank);
                 if (m_p == from)
-                    return Stalled();
+                    return TwoByte && *m_p >= 0x80 ? false : Stalled();
                 m_r.markupBytes += static_cast<std::uint64_t>(m_p - from);
                 for (const std::uint8_t* c = m_p - std::min<std::ptrdiff_t>(m_p - from, 3); c != m_p; ++c)
                     m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, *c);
@@ -1110,9 +1139,12 @@ private:
                 }
             }
             const std::uint8_t* const name = m_p + (blankFirst ? 1 : 0);
-            const safe::QuotedAttributeSpan span = safe::QuotedAttributeAt<V>(name, m_end, TwoByte);
+            // A style's words are read byte by byte: one with characters of two bytes is the mode's own.
+            bool wide = false;
+            const safe::QuotedAttributeSpan span = TwoByte ? safe::QuotedAttributeOfCharsAt<V>(name, m_end, Enc, wide)
+                                                           : safe::QuotedAttributeAt<V>(name, m_end, false);
             if (span.equals == nullptr || span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o) ||
-                (!m_r.keptSpace && IsStyleName(name, span.equals) && !SafeStyle(span))) [[unlikely]] {
+                (!m_r.keptSpace && IsStyleName(name, span.equals) && (wide || !SafeStyle(span)))) [[unlikely]] {
                 if (!blankFirst)
                     return LeaveTagState(a, false);
                 // The blank alone, and what follows it read again after it: "/>", ">", or

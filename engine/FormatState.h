@@ -7,6 +7,7 @@
 #include "engine/RenderSafeState.h"
 #include "engine/ShortName.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,7 +71,10 @@ struct FormatState
     std::string awaitedEndTag; ///< inside a verbatim block: "/" and the opening tag's name
     ShortName awaitedKey;      ///< the same folded, when it folds byte by byte; else empty
     std::string pending;       ///< blanks between "<" and the name inside a verbatim block
-    RenderSafeState safe;      ///< the render-safe mode's own state
+    /// The bytes of a name that the page's last piece ends within, padded with zeros: read as a
+    /// block, where the page has too few bytes left for one.
+    std::array<std::uint8_t, 32> pageEnd{};
+    RenderSafeState safe; ///< the render-safe mode's own state
 
     /// The open gap between two things written, for rules that hold gaps (FormatRules.h).
     struct HeldGap

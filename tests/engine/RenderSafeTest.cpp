@@ -257,6 +257,36 @@ TEST(RenderSafeTest, LayoutCapitalsAndIndentationAsInTheDefault)
         });
 }
 
+// On a page of two-byte characters a trail byte may be any byte, a quote mark or a ">" too: such a
+// character is taken whole, as the default rules take it, in values and in comments. Each case
+// ends in a run of text, so that every tag in it stands well before the page's end.
+TEST(RenderSafeTest, CharactersOfTwoBytesAreTakenWhole)
+{
+    const std::string sjis = "<meta charset=\"Shift_JIS\">", euc = "<meta charset=\"EUC-JP\">";
+    const std::string tail = " and text that runs on to the end";
+    const std::string value = sjis + "<a title=\"\x93\xfa\x96\x7b  \xb1\" href=\"x\">a</a>  b" + tail;
+    const std::string quoteTrail = sjis + "<a title=\"\x81\"  b\" c>x</a>" + tail;
+    const std::string eucValue = euc + "<img alt='\xa4\xa2  \xa4\xa4'>  x" + tail;
+    const std::string style = sjis + "<i style=\"font-family: '\x82\x6c\x82\x72  \x83\x53'\">x</i>  y" + tail;
+    const std::string comment = euc + "<!-- \xa4\xa2  > \xa4\xa4 -->\n<b>x</b>" + tail;
+    const std::string angleTrail = sjis + "<!-- \x81> --\x81>  -->  x" + tail;
+    const std::string doctype = "<!DOCTYPE html>\n" + sjis + "<p>x" + tail;
+    const std::string declarationTrail = sjis + "<!x \x81>  y>  z" + tail;
+    RunCases(ExampleFormatter(),
+             {
+                 {"a value of Shift_JIS characters", value,
+                  sjis + "<a title=\"\x93\xfa\x96\x7b  \xb1\" href=\"x\">a</a> b" + tail},
+                 {"a trail byte that is a quote mark", quoteTrail, quoteTrail},
+                 {"a value of EUC-JP characters", eucValue, euc + "<img alt='\xa4\xa2  \xa4\xa4'> x" + tail},
+                 {"a style of two-byte characters", style,
+                  sjis + "<i style=\"font-family: '\x82\x6c\x82\x72  \x83\x53'\">x</i> y" + tail},
+                 {"a comment of EUC-JP characters", comment, euc + "<!-- \xa4\xa2  > \xa4\xa4 --><b>x</b>" + tail},
+                 {"a trail byte that is a >", angleTrail, sjis + "<!-- \x81> --\x81>  -->x" + tail},
+                 {"a declaration", doctype, "<!DOCTYPE html>" + sjis + "<p>x" + tail},
+                 {"a trail byte that is the > of a declaration", declarationTrail, declarationTrail},
+             });
+}
+
 // The mode copies runs into a block's slack and hands the block over at once, and stores gaps,
 // line ends, tabs and short names whole only where the block has room: in blocks of any size, down
 // to a byte, the result is the same.
