@@ -90,7 +90,7 @@ private:
         : m_s(s), m_p(p), m_end(end), m_last(last), m_indent(s.indent), m_upper(s.upperCaseTags),
           m_lineEnd(s.crlf ? kCrLf : kLf), m_mode(s.mode), m_verbatim(s.verbatim), m_textSeen(s.textSeen),
           m_suppressBlank(s.suppressBlank), m_atLineStart(s.atLineStart), m_needIndent(s.needIndent),
-          m_traits(s.traits), m_depth(s.depth), m_r(SafeValuesOf(s))
+          m_traits(s.traits), m_depth(s.depth), m_names(ShortNamesOf(s)), m_r(SafeValuesOf(s))
     {
         Reload(s.block + s.used);
         if constexpr (kSafe)
@@ -603,7 +603,7 @@ private:
             }
             m_mode = FormatMode::Tag;
         } else {
-            m_traits = bytewise ? m_s.names.Traits(raw.Folded(), raw.Caseless()) : m_s.index.Traits(name, Enc);
+            m_traits = bytewise ? Names().Traits(raw.Folded(), raw.Caseless()) : m_s.index.Traits(name, Enc);
             if constexpr (Rules::kHoldsGaps)
                 m_gap.tagSide = Rules::SideOf(m_s, name, m_traits);
             // Branches, not values: the write position must not wait for the lookup where the
@@ -896,7 +896,7 @@ private:
     {
         const std::uint8_t* const name = m_p + 1;
         const ShortName folded = raw.Folded();
-        const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
+        const CTagIndex::Entry entry = Names().EntryOf(folded, raw.Caseless());
         m_traits = entry.traits;
         m_gap.tagSide = SafeSide(SafeMarkup::EndTag, entry.kinds, folded);
         m_r.markup = SafeMarkup::EndTag;
@@ -930,7 +930,7 @@ private:
             return false;
         const NameBytes raw(name, size);
         const SafeMarkup markup = safe::MarkupAt(m_p, m_end);
-        m_traits = m_s.names.EntryOf(raw.Folded(), raw.Caseless()).traits;
+        m_traits = Names().EntryOf(raw.Folded(), raw.Caseless()).traits;
         m_r.markup = markup;
         m_r.elementKinds = 0;
         m_r.attribute = SafeAttribute::Opening;
@@ -1010,7 +1010,7 @@ private:
     {
         const std::uint8_t* const name = m_p + 1;
         const ShortName folded = raw.Folded();
-        const CTagIndex::Entry entry = m_s.names.EntryOf(folded, raw.Caseless());
+        const CTagIndex::Entry entry = Names().EntryOf(folded, raw.Caseless());
         const SafeMarkup markup = endTag ? SafeMarkup::EndTag : SafeMarkup::StartTag;
         const bool verbatim = !endTag && (entry.kinds & safe::kVerbatimElement);
         if (verbatim && !safe::EndsAtEndTag(safe::AwaitedEndTagOf(folded.Recased<false>()))) [[unlikely]]
@@ -1375,6 +1375,27 @@ private:
     bool m_needIndent;
     std::uint8_t m_traits;
     std::int64_t m_depth;
+    /// Under the render-safe mode's rules, the tag index's short names, as values: read from the
+    /// state, they would be loaded through its pointer for every tag. The default rules' machine
+    /// reads them there: a copy measured slower in it.
+    struct NoShortNames
+    {};
+    using ShortNames = std::conditional_t<kSafe, CTagIndex::ShortNames, NoShortNames>;
+    static ShortNames ShortNamesOf(const FormatState& s)
+    {
+        if constexpr (kSafe)
+            return s.names;
+        else
+            return {};
+    }
+    [[no_unique_address]] const ShortNames m_names;
+    [[gnu::always_inline]] const CTagIndex::ShortNames& Names() const
+    {
+        if constexpr (kSafe)
+            return m_names;
+        else
+            return m_s.names;
+    }
 
     /// The open gap, for rules that hold gaps: where it begins in the block (null while a thing
     /// is being written), what the page had in it, what stands before it, and the current tag.
