@@ -268,8 +268,21 @@ int TimePages(const Command& command)
 {
     bf::CHtmlFormatter formatter;
     const std::string suffix = "_" + std::to_string(command.level) + ".txt";
-    SetTagLists(formatter, ReadWholeFile(command.data + "/BlockTags" + suffix),
-                ReadWholeFile(command.data + "/FCrTags" + suffix), ReadWholeFile(command.data + "/BCrTags" + suffix));
+    // Without its lists the engine does less for every tag: figures taken so would look better
+    // than any real run.
+    std::string lists[3];
+    const char* const names[3] = {"/BlockTags", "/FCrTags", "/BCrTags"};
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = command.data + names[i] + suffix;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            std::fprintf(stderr, "page_bench: cannot read the tag list %s (--data DIR names their folder)\n",
+                         path.c_str());
+            return 1;
+        }
+        lists[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    SetTagLists(formatter, lists[0], lists[1], lists[2]);
     const std::string out = command.scratch + "/page-bench-" + std::to_string(::getpid()) + ".html";
     Times measured;
     std::string result; // in memory: its room is kept from page to page, as a caller would keep it

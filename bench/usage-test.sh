@@ -1,7 +1,7 @@
 #!/bin/sh
 # A bench program's command line: --help answers with its usage and measures nothing, an unknown
 # option or a missing file is a usage error, and an argument after "--" is a file even when it
-# begins with a dash.
+# begins with a dash. page_bench measures nothing without its tag lists.
 # Usage: usage-test.sh PROGRAM
 set -u
 program=$1
@@ -44,4 +44,8 @@ expect 2 err "unknown option --bogus" --bogus
 expect 2 err "usage: $name" --bogus
 expect 2 err "no such file or folder: missing.html" missing.html
 expect 2 err "no such file or folder: -x" -- -x
+if [ "$name" = page_bench ]; then
+    # Without its tag lists the engine would do less for every tag: no figure is taken.
+    expect 1 err "cannot read the tag list $tmp/none/BlockTags_0.txt" --data "$tmp/none" ./--help
+fi
 exit $failed
