@@ -793,7 +793,8 @@ private:
     /// taken here, and its attributes after it. False, with nothing taken, for anything else.
     [[gnu::always_inline]] bool SafeTagOpen()
     {
-        // The name's block, and the byte after it, are read from the page.
+        // The name's block, and the byte after it, are read from the page, or at the page's end
+        // from a copy of its last bytes.
         const std::uint8_t* const name = m_p + 1;
         const std::ptrdiff_t reach = m_end - name;
         if (reach < kNameBlockReach && !NameAtPageEnd(name))
@@ -810,7 +811,7 @@ private:
     }
 
     /// The page's last piece ends within the block of the name at `name`, after its first two
-    /// bytes: the block is read from a copy of the page's last bytes (NameBlock).
+    /// bytes: the block is read from a copy of the page's last bytes (NameSource).
     [[gnu::always_inline]] bool NameAtPageEnd(const std::uint8_t* name) const
     {
         return V::kWidth >= ShortName::kMaxBytes && m_last && m_end - name >= 2;
@@ -842,7 +843,7 @@ private:
         VerbatimEnd, ///< the end tag of the verbatim content's element
     };
 
-    /// The name at `name` (whose block NameBlock reads), after "<" or "</" as
+    /// The name at `name` (whose block NameSource tells where to read), after "<" or "</" as
     /// `Take` says, taken as that says when it ends as SafeNameSize says; else false. No closure
     /// holds the machine's address here: the compiler keeps its values in registers only while
     /// nothing does.
