@@ -23,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -105,10 +106,18 @@ bool WriteTimes(const std::string& file, const Times& times)
     return std::fclose(out) == 0 && std::rename(temporary.c_str(), file.c_str()) == 0;
 }
 
-std::string ReadWholeFile(const std::string& path)
+/// The bytes of the file at `path`; none where it cannot be opened.
+std::optional<std::string> ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    return ReadFile(path).value_or(std::string());
 }
 
 std::string ProgramFolder()
@@ -274,13 +283,13 @@ int TimePages(const Command& command)
     const char* const names[3] = {"/BlockTags", "/FCrTags", "/BCrTags"};
     for (int i = 0; i < 3; ++i) {
         const std::string path = command.data + names[i] + suffix;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        std::optional<std::string> list = ReadFile(path);
+        if (!list) {
             std::fprintf(stderr, "page_bench: cannot read the tag list %s (--data DIR names their folder)\n",
                          path.c_str());
             return 1;
         }
-        lists[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        lists[i] = std::move(*list);
     }
     SetTagLists(formatter, lists[0], lists[1], lists[2]);
     const std::string out = command.scratch + "/page-bench-" + std::to_string(::getpid()) + ".html";

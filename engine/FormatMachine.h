@@ -796,8 +796,7 @@ private:
         // The name's block, and the byte after it, are read from the page, or at the page's end
         // from a copy of its last bytes.
         const std::uint8_t* const name = m_p + 1;
-        const std::ptrdiff_t reach = m_end - name;
-        if (reach < kNameBlockReach && !NameAtPageEnd(name))
+        if (!NameInReach(name))
             return false;
         // Most tags are start tags: a letter, told first.
         const std::uint8_t first = name[0];
@@ -805,20 +804,22 @@ private:
             return SafeNameAt<SafeTake::StartTag>(name);
         if (first == '/')
             return IsAsciiLetter(name[1]) && SafeNameAt<SafeTake::EndTag>(name);
-        if ((first == '!' || first == '?') && reach >= kNameBlockReach)
+        if ((first == '!' || first == '?') && m_end - name >= kNameBlockReach)
             return SafeMarkupOpen();
         return false;
     }
 
-    /// The page's last piece ends within the block of the name at `name`, after its first two
-    /// bytes: the block is read from a copy of the page's last bytes (NameSource).
-    [[gnu::always_inline]] bool NameAtPageEnd(const std::uint8_t* name) const
+    /// The block of the name at `name`, and the byte after it, can be read: from the page, or
+    /// where the page's last piece ends within them after the name's first two bytes, from a copy
+    /// of its last bytes (NameSource).
+    [[gnu::always_inline]] bool NameInReach(const std::uint8_t* name) const
     {
-        return V::kWidth >= ShortName::kMaxBytes && m_last && m_end - name >= 2;
+        return m_end - name >= kNameBlockReach || (V::kWidth >= ShortName::kMaxBytes && m_last && m_end - name >= 2);
     }
 
-    /// Where the block of the name at `name` is read: the page, or where NameAtPageEnd holds, a
-    /// copy of the page's last bytes padded with zeros, which end no name well (SafeNameSize).
+    /// Where the block of the name at `name` is read: the page, or where the page ends within it
+    /// (NameInReach), a copy of its last bytes padded with zeros, which end no name well
+    /// (SafeNameSize).
     [[gnu::always_inline]] const std::uint8_t* NameSource(const std::uint8_t* name) const
     {
         if (m_end - name >= static_cast<std::ptrdiff_t>(V::kWidth)) [[likely]]
@@ -887,9 +888,7 @@ private:
     [[gnu::always_inline]] bool SafeVerbatimEnd()
     {
         const std::uint8_t* const name = m_p + 1;
-        if (m_end - name < kNameBlockReach && !NameAtPageEnd(name))
-            return false;
-        return SafeNameAt<SafeTake::VerbatimEnd>(name);
+        return NameInReach(name) && SafeNameAt<SafeTake::VerbatimEnd>(name);
     }
 
     /// The end tag of SafeVerbatimEnd, of the name `raw` of `size` bytes after its "</".
@@ -925,9 +924,10 @@ private:
     {
         const std::uint8_t* const name = m_p + 1;
         std::size_t size = 0;
-        while (size < ShortName::kMaxBytes && !NameStops::kTable[name[size]] && !(TwoByte && name[size] >= 0x80))
+        const auto ends = [](std::uint8_t b) { return NameStops::kTable[b] || (TwoByte && b >= 0x80); };
+        while (size < ShortName::kMaxBytes && !ends(name[size]))
             ++size;
-        if (size == ShortName::kMaxBytes || name[size] == '\r' || (TwoByte && name[size] >= 0x80))
+        if (size == ShortName::kMaxBytes || name[size] == '\r' || name[size] >= 0x80)
             return false;
         const NameBytes raw(name, size);
         const SafeMarkup markup = safe::MarkupAt(m_p, m_end);
@@ -989,11 +989,11 @@ private:
                 bool blank = false;
                 const std::uint8_t* const from = m_p;
                 // On a page of two-byte characters a trail byte may be the ">" that would end it,
-                // which the mode's own rules tell: the run stops at a character of two bytes.
-                m_p = TwoByte ? Scan::template CopyRun<Stops, false>(m_p, m_end, m_o, RunLimit(), true, blank)
-                              : CopyChars<Stops, false>(m_p, blank);
+                // which the mode's own rules tell: the run stops at a character of two bytes, and
+                // the machine there.
+                m_p = Scan::template CopyRun<Stops, false>(m_p, m_end, m_o, RunLimit(), TwoByte, blank);
                 if (m_p == from)
-                    return TwoByte && *m_p >= 0x80 ? false : Stalled();
+                    return Stalled();
                 m_r.markupBytes += static_cast<std::uint64_t>(m_p - from);
                 for (const std::uint8_t* c = m_p - std::min<std::ptrdiff_t>(m_p - from, 3); c != m_p; ++c)
                     m_r.lastBytes = safe::WithLastByte(m_r.lastBytes, *c);
@@ -1142,10 +1142,9 @@ private:
             const std::uint8_t* const name = m_p + (blankFirst ? 1 : 0);
             // A style's words are read byte by byte: one with characters of two bytes is the mode's own.
             bool wide = false;
-            const safe::QuotedAttributeSpan span = TwoByte ? safe::QuotedAttributeOfCharsAt<V>(name, m_end, Enc, wide)
-                                                           : safe::QuotedAttributeAt<V>(name, m_end, false);
+            const safe::QuotedAttributeSpan span = safe::QuotedAttributeAt<V>(name, m_end, Enc, wide);
             if (span.equals == nullptr || span.end - m_p > static_cast<std::ptrdiff_t>(RunLimit() - m_o) ||
-                (!m_r.keptSpace && IsStyleName(name, span.equals) && (wide || !SafeStyle(span)))) [[unlikely]] {
+                (!m_r.keptSpace && safe::IsStyleName(name, span.equals) && (wide || !SafeStyle(span)))) [[unlikely]] {
                 if (!blankFirst)
                     return LeaveTagState(a, false);
                 // The blank alone, and what follows it read again after it: "/>", ">", or
@@ -1263,13 +1262,6 @@ private:
             }
         } while (m_p != m_end && m_o <= m_stepLimit);
         return true;
-    }
-
-    /// The attribute name [p, q) is "style", in any case.
-    [[gnu::always_inline]] static bool IsStyleName(const std::uint8_t* p, const std::uint8_t* q)
-    {
-        return q - p == 5 && (p[0] | 0x20) == 's' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'y' &&
-               (p[3] | 0x20) == 'l' && (p[4] | 0x20) == 'e';
     }
 
     // ---- Characters ----

@@ -17,68 +17,33 @@ struct QuotedAttributeSpan
     const std::uint8_t* end = nullptr;
 };
 
-/// The "=" of the attribute at `p` when its name holds no "/" and (with `twoByte`) no byte from
-/// 0x80 up, and a quote mark follows the "="; null for any other.
-template <class V>
-[[gnu::always_inline]] inline const std::uint8_t* AttributeEqualsAt(const std::uint8_t* p, const std::uint8_t* end,
-                                                                    bool twoByte)
-{
-    using NameEnds = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '/', '='>;
-    if (NameEnds::kTable[*p] || (twoByte && *p >= 0x80))
-        return nullptr;
-    const std::uint8_t* const equals = scan::Scanner<V>::template Find<NameEnds>(p + 1, end, twoByte);
-    if (end - equals < 3 || *equals != '=' || (equals[1] != '"' && equals[1] != '\''))
-        return nullptr;
-    return equals;
-}
-
-/// The first byte from `p` that may end a value quoted by `quote`: the quote mark or a line end,
-/// and with `stopHigh` a byte from 0x80 up.
-template <class V>
-[[gnu::always_inline]] inline const std::uint8_t* QuotedValueStop(const std::uint8_t* p, const std::uint8_t* end,
-                                                                  std::uint8_t quote, bool stopHigh)
-{
-    using Scan = scan::Scanner<V>;
-    using DoubleQuotedEnds = scan::ByteSet<'"', '\n', '\r'>;
-    using SingleQuotedEnds = scan::ByteSet<'\'', '\n', '\r'>;
-    return quote == '"' ? Scan::template Find<DoubleQuotedEnds>(p, end, stopHigh)
-                        : Scan::template Find<SingleQuotedEnds>(p, end, stopHigh);
-}
-
 /// The attribute at `p` when it has that form, with a name that holds no "/" and a value that
-/// holds no line end and (with `twoByte`, on a page of two-byte characters) no byte from 0x80
-/// up: the browser's tokenizer reads such an attribute in one way only, and it is copied as it
-/// stands. A quote mark of the other kind is a character of the value.
+/// holds no line end: the browser's tokenizer reads such an attribute in one way only, and it is
+/// copied as it stands. A quote mark of the other kind is a character of the value. On a page of
+/// two-byte characters (`enc`) the name holds no byte from 0x80 up, and each character of the
+/// value is stepped over whole, as the character rules read it, so that its trail byte, whatever
+/// it is, never ends the value; `wide` is set when the value held one.
 template <class V>
 [[gnu::always_inline]] inline QuotedAttributeSpan QuotedAttributeAt(const std::uint8_t* p, const std::uint8_t* end,
-                                                                    bool twoByte)
+                                                                    PageEncoding enc, bool& wide)
 {
-    const std::uint8_t* const equals = AttributeEqualsAt<V>(p, end, twoByte);
-    if (equals == nullptr)
+    using Scan = scan::Scanner<V>;
+    using NameEnds = scan::ByteSet<' ', '\t', '\n', '\r', '\f', '>', '/', '='>;
+    using DoubleQuotedEnds = scan::ByteSet<'"', '\n', '\r'>;
+    using SingleQuotedEnds = scan::ByteSet<'\'', '\n', '\r'>;
+    const bool twoByte = enc != PageEncoding::Utf8;
+    if (NameEnds::kTable[*p] || (twoByte && *p >= 0x80))
         return {};
-    const std::uint8_t quote = equals[1];
-    const std::uint8_t* const close = QuotedValueStop<V>(equals + 2, end, quote, twoByte);
-    if (close == end || *close != quote)
-        return {};
-    return {equals, close + 1};
-}
-
-/// The same on a page of two-byte characters of `enc`, where the value may hold such characters:
-/// each is stepped over whole, as the character rules read it, so that its trail byte, whatever
-/// it is, never ends the value. `wide` is set when the value held one.
-template <class V>
-[[gnu::always_inline]] inline QuotedAttributeSpan
-QuotedAttributeOfCharsAt(const std::uint8_t* p, const std::uint8_t* end, PageEncoding enc, bool& wide)
-{
-    const std::uint8_t* const equals = AttributeEqualsAt<V>(p, end, true);
-    if (equals == nullptr)
+    const std::uint8_t* const equals = Scan::template Find<NameEnds>(p + 1, end, twoByte);
+    if (end - equals < 3 || *equals != '=' || (equals[1] != '"' && equals[1] != '\''))
         return {};
     const std::uint8_t quote = equals[1];
     const std::uint8_t* close = equals + 2;
     for (;;) {
-        close = QuotedValueStop<V>(close, end, quote, true);
-        if (close == end || *close < 0x80)
-            break;
+        close = quote == '"' ? Scan::template Find<DoubleQuotedEnds>(close, end, twoByte)
+                             : Scan::template Find<SingleQuotedEnds>(close, end, twoByte);
+        if (!twoByte || close == end || *close < 0x80)
+            break; // under UTF-8 every stop is the value's end or a line end
         const std::size_t n = CharLengthAt(close, end, enc);
         if (n == 0)
             return {}; // cut off: the rest of the page decides
@@ -88,6 +53,13 @@ QuotedAttributeOfCharsAt(const std::uint8_t* p, const std::uint8_t* end, PageEnc
     if (close == end || *close != quote)
         return {};
     return {equals, close + 1};
+}
+
+/// The attribute name [p, q) is "style", in any case.
+[[gnu::always_inline]] inline bool IsStyleName(const std::uint8_t* p, const std::uint8_t* q)
+{
+    return q - p == 5 && (p[0] | 0x20) == 's' && (p[1] | 0x20) == 't' && (p[2] | 0x20) == 'y' && (p[3] | 0x20) == 'l' &&
+           (p[4] | 0x20) == 'e';
 }
 
 } // namespace bf::safe

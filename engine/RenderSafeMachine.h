@@ -350,18 +350,19 @@ private:
         return p;
     }
 
-    /// Where an attribute may begin: one of the form «name="value"» or «name='value'», whose
-    /// name holds no "/" and whose value no quote mark of the other kind, a line end or (on a
-    /// page of two-byte characters) a byte from 0x80 up, is copied as one run, with the state the
-    /// tokenizer and the character rules leave after its closing quote mark. `p` for any other.
+    /// Where an attribute may begin: one of the form «name="value"» or «name='value'» that
+    /// QuotedAttributeAt reads is copied as one run, with the state the tokenizer and the
+    /// character rules leave after its closing quote mark; but a style whose value holds a
+    /// character of two bytes is read character by character, as its words are. `p` for any other.
     /// With `afterBlank` the space before `p`, which the tag's name or a quoted value ends, is
     /// taken with it, as the character rules take it: written, as no blank came before it.
     const std::uint8_t* QuotedAttribute(const std::uint8_t* p, const std::uint8_t* end, bool afterBlank = false)
     {
         if (m_r.needIndent)
             return p;
-        const QuotedAttributeSpan span = QuotedAttributeAt<Lanes>(p, end, m_enc != PageEncoding::Utf8);
-        if (span.equals == nullptr)
+        bool wide = false;
+        const QuotedAttributeSpan span = QuotedAttributeAt<Lanes>(p, end, m_enc, wide);
+        if (span.equals == nullptr || (wide && IsStyleName(p, span.equals)))
             return p;
         const std::uint8_t* const value = span.equals + 2;
         const std::uint8_t* const close = span.end - 1;
